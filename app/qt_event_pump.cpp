@@ -1,0 +1,7 @@
+#include "qt_event_pump.h"
+
+#include <QCoreApplication>
+
+void QtEventPump::yieldExcludingUserInput() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

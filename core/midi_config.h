@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "perf_record.h"
+
+namespace kelmora {
+
+constexpr int kKeyMapEntries = 43;  // key codes 48..90, "0" to "Z"
+constexpr int kControllers = 128;
+
+struct KeyMapEntry {
+    int16_t module = 0;  // 0..2, -1 = key unassigned
+    int16_t patt = 0;    // 0..7
+};
+
+// The MIDI configuration, kept in "kelmora.cfg" in this field order.
+struct MidiConfig {
+    std::array<uint8_t, kDrumVoices> drumNoteDefault{};
+    int16_t selectBase = 0;
+    int16_t stepBase = 0;
+    int16_t accentNote = 0;
+    int16_t downNote = 0;
+    int16_t upNote = 0;
+    std::array<KeyMapEntry, kKeyMapEntries> keyMap{};
+    std::array<int16_t, kControllers> ccMap{};  // incoming controller -> knob, -1 = not mapped
+    uint8_t controlChannel = 0;
+    uint8_t phraseChannel = 0;
+    std::array<int16_t, kKnobs> ccNumber{};  // controller sent for each knob, -1 = none
+    std::array<uint8_t, kModules> channel{};
+    std::array<uint8_t, 2> velocity{};
+    std::array<uint8_t, 2> noteOffset{};
+    int16_t inDevice = 0;
+    int16_t outDevice = 0;
+    std::array<int16_t, kDrumVoices> drumSounding{};
+    int16_t statusBarOn = kFalse;
+    int16_t syncDevice = 0;
+    int16_t syncOffset = 0;  // playback delay -4..+4
+};
+
+}  // namespace kelmora

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The MIDI input and output controls as the core sees them. Devices are numbered 0 .. count - 1
+// in the order the MIDI system reports them; output device i is the same device that the
+// engine's port openings take as i. Unless a member says otherwise, call them on the window
+// thread only.
+
+namespace kelmora {
+
+struct MidiShortMessage {
+    uint8_t status = 0;
+    uint8_t data1 = 0;
+    uint8_t data2 = 0;
+
+    bool operator==(const MidiShortMessage&) const = default;
+};
+
+// Told that a message entered the input queue while message events are on. Called on the MIDI
+// system's own thread (for JACK its real-time thread): post a wake-up of the window thread and
+// return, never touch the control or block.
+class MidiInputListener {
+public:
+    virtual ~MidiInputListener() = default;
+    virtual void messagesWaiting() = 0;
+};
+
+// Keeps arriving short messages in a queue, oldest first.
+//
+// Arrival: a message enters the queue only while a device is open, delivery is started, its
+// status byte (the first byte) is 0x80 or more and the filter passes that status. The filter
+// has one entry per status byte 0x80..0xFF: a channel status covers its one channel and each
+// system status 0xF0..0xFF is its own entry, so dropping 0xF0 + c for c = 0..15 drops every
+// system message. A message longer than three bytes (system exclusive) is judged by its first
+// byte and queued as its first three; missing data bytes read as 0. Every entry passes until
+// set otherwise; the filter and the event switch outlive close and reopen. A full queue drops
+// the newest message.
+class MidiInputControl {
+public:
+    virtual ~MidiInputControl() = default;
+
+    virtual int deviceCount() const = 0;
+    // Empty for a device outside 0 .. count - 1.
+    virtual std::string deviceName(int device) const = 0;
+
+    // Closes any open device first; true when `device` is open afterwards. Delivery starts
+    // stopped.
+    virtual bool open(int device) = 0;
+    // Stops delivery and empties the queue.
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // While stopped, arriving messages are dropped.
+    virtual void startDelivery() = 0;
+    virtual void stopDelivery() = 0;
+
+    virtual int queueCount() const = 0;
+    // The oldest waiting message; all zero when the queue is empty.
+    virtual MidiShortMessage currentMessage() const = 0;
+    // Removes the oldest waiting message; nothing when the queue is empty.
+    virtual void discardCurrentMessage() = 0;
+
+    // While on, every message entering the queue calls the listener. Off at first.
+    virtual void setMessageEvents(bool on) = 0;
+    // nullptr for none. Set it, or clear it before the listener goes, while no device is open.
+    virtual void setMessageListener(MidiInputListener* listener) = 0;
+
+    // drop: messages with this status byte (0x80..0xFF) never enter the queue. Other values
+    // are ignored. Safe while a device delivers; a message already arriving may still pass.
+    virtual void setStatusFilter(uint8_t status, bool drop) = 0;
+};
+
+// Sends short messages at once to the device chosen for sending.
+class MidiOutputControl {
+public:
+    virtual ~MidiOutputControl() = default;
+
+    virtual int deviceCount() const = 0;
+    // Empty for a device outside 0 .. count - 1.
+    virtual std::string deviceName(int device) const = 0;
+
+    // The device that sendShortMessage goes to, -1 for none; true when it is open.
+    virtual bool selectSendDevice(int device) = 0;
+    // Sends as many bytes as the status byte's message has (one, two or three); nothing when
+    // no device is open or `status` is below 0x80.
+    virtual void sendShortMessage(uint8_t status, uint8_t data1, uint8_t data2) = 0;
+
+    // Greater than 0 when an output device is present: the number of output devices.
+    virtual int outputReady() const = 0;
+};
+
+}  // namespace kelmora

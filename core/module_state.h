@@ -1,0 +1,38 @@
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "perf_record.h"
+
+// The bank and pattern state that the two module kinds share, addressed by module number.
+
+namespace kelmora {
+
+struct ModuleState {
+    uint8_t& currBank;
+    uint8_t& currPatt;
+    uint8_t& nextBank;
+    uint8_t& nextPatt;
+};
+
+inline ModuleState moduleState(PerfRecord& r, int m) {
+    if (m < 2) {
+        Module103& module = r.m103[m];
+        return {module.currBank, module.currPatt, module.nextBank, module.nextPatt};
+    }
+    return {r.m109.currBank, r.m109.currPatt, r.m109.nextBank, r.m109.nextPatt};
+}
+
+// The length in steps (loopPoint + 1) of module m's current pattern; never 0.
+inline int currentLength(const PerfRecord& r, int m) {
+    const uint8_t bank = m < 2 ? r.m103[m].currBank : r.m109.currBank;
+    const uint8_t patt = m < 2 ? r.m103[m].currPatt : r.m109.currPatt;
+    // The engine reports banks and patterns as bytes; keep the index inside the module.
+    const int index = patternIndex(std::min<int>(bank, 3), std::min<int>(patt, 7));
+    const int16_t loopPoint =
+        m < 2 ? r.m103[m].pattern[index].loopPoint : r.m109.pattern[index].loopPoint;
+    return std::clamp<int>(loopPoint, 0, kSteps - 1) + 1;
+}
+
+}  // namespace kelmora

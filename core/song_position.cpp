@@ -1,0 +1,121 @@
+#include "song_position.h"
+
+#include <algorithm>
+#include <string>
+
+#include "knob_automation.h"
+#include "module_state.h"
+
+namespace kelmora {
+namespace {
+
+void songMove(Core& core, int32_t target, bool byBars, bool keepRecording) {
+    Session& s = core.session;
+    SongStore& song = s.song;
+    PerfRecord& r = s.perfRecord;
+    if (byBars) core.panel.setMicroDisplay("");
+    const int32_t t = std::clamp(target, 0, kSongSteps - 1);
+    if (!byBars) core.panel.setMicroDisplay("[" + std::to_string(t % kStepsPerBar + 1) + "/16]");
+    if (!keepRecording) song.bSongRec = false;
+    song.songTick = t;
+    locateKnobs(core);
+    for (int m = 0; m < kModules; ++m) {
+        ModuleState state = moduleState(r, m);
+        state.currBank = song.getSongBank(m, t);
+        state.currPatt = song.getSongPatt(m, t);
+        const int length = currentLength(r, m);
+        s.moduleStep[m] = song.getModuleTick(m, t, length);
+        core.panel.setLEDBarFrame(m, s.moduleStep[m] + (m == s.editSel ? kSteps : 0));
+        core.panel.setLoopPt(m, length);
+        if (m == 2) core.panel.refresh109Patt(r.m109.selDrum);
+        core.engine.SetModuleTick32(m, s.moduleStep[m]);
+        core.panel.refreshCurrBankPatt(m);
+        core.panel.setNextBankPatt(m, song.getNextSongBank(m, t), song.getNextSongPatt(m, t));
+    }
+    core.panel.DisplaySongTime(barOf(t));
+    core.engine.SetSongTick32(t);
+}
+
+}  // namespace
+
+void initSongVars(Session& s) {
+    SongStore& song = s.song;
+    song.songTempo = s.perfRecord.tempo;
+    s.bSongMode = false;
+    song.bSongRec = false;
+    s.automation.bKnobHeld.fill(false);
+    song.barJumpExtra = 0;
+    song.songTick = 0;
+    song.bCopyFull = false;
+    song.copyBars = 1;
+}
+
+void initSong(Session& s) {
+    initSongVars(s);
+    initKnobAutomation(s.automation.knobAutomation, s.perfRecord.knobValue);
+    std::array<uint8_t, kModules> patt{};
+    std::array<uint8_t, kModules> bank{};
+    for (int m = 0; m < kModules; ++m) {
+        const ModuleState state = moduleState(s.perfRecord, m);
+        patt[m] = state.currPatt;
+        bank[m] = state.currBank;
+    }
+    s.song.fillSongBars(patt, bank);
+}
+
+void songFwd(Core& core, int32_t count, bool byBars, bool keepRecording) {
+    const int32_t tick = core.session.song.songTick;
+    const int32_t target = byBars ? (tick / kStepsPerBar + count) * kStepsPerBar : tick + count;
+    songMove(core, target, byBars, keepRecording);
+}
+
+void songRwd(Core& core, int32_t count, bool byBars, bool keepRecording) {
+    const int32_t tick = core.session.song.songTick;
+    const int32_t target = byBars ? (tick / kStepsPerBar - count) * kStepsPerBar : tick - count;
+    songMove(core, target, byBars, keepRecording);
+}
+
+void songBarChange(Core& core) {
+    Session& s = core.session;
+    SongStore& song = s.song;
+    const int32_t t = song.songTick;
+    if (t % kStepsPerBar != 0) return;
+    core.panel.DisplaySongTime(barOf(t));
+    for (int m = 0; m < kModules; ++m) {
+        const uint8_t patt = song.getSongPatt(m, t);
+        const uint8_t bank = song.getSongBank(m, t);
+        if (song.bBarChanged[m] && song.bSongRec && s.bPlaying) {
+            song.setNextSongBar(m, t, bank, patt);
+        }
+        ModuleState state = moduleState(s.perfRecord, m);
+        if (state.currBank == bank && state.currPatt == patt) continue;
+        state.currBank = state.nextBank = bank;
+        state.currPatt = state.nextPatt = patt;
+        s.stepLatch[m] = 0;
+        core.panel.refreshCurrBankPatt(m);
+        core.panel.setNextBankPatt(m, song.getNextSongBank(m, t), song.getNextSongPatt(m, t));
+    }
+}
+
+void songReset(Core& core) {
+    Session& s = core.session;
+    SongStore& song = s.song;
+    song.songTick = 0;
+    core.engine.SetSongTick32(0);
+    song.bSongRec = false;
+    for (int k = 0; k < kKnobs; ++k) {
+        const uint8_t a = s.automation.knobAutomation.at(0, k);
+        if (s.perfRecord.knobValue[k] != a) {
+            s.perfRecord.knobValue[k] = a;
+            core.panel.refreshKnob(k);
+        }
+    }
+    for (int m = 0; m < kModules; ++m) {
+        ModuleState state = moduleState(s.perfRecord, m);
+        state.currBank = state.nextBank = song.getSongBank(m, 0);
+        state.currPatt = state.nextPatt = song.getSongPatt(m, 0);
+    }
+    core.panel.DisplaySongTime(0);
+}
+
+}  // namespace kelmora

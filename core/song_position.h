@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core.h"
+
+// Giving a document its song, and moving the song position with the clock stopped: each move
+// brings the modules, knobs, readouts and the engine's positions in line with the song.
+
+namespace kelmora {
+
+// Song mode and recording off, position 0, held knobs released, copy state cleared.
+void initSongVars(Session& s);
+// A song made of the live state: every bar plays each module's current pattern, every step of
+// the automation holds each knob's current value.
+void initSong(Session& s);
+// Moves by count bars (to a bar's first step) or count steps, stopping at the song's ends.
+// Recording ends unless keepRecording.
+void songFwd(Core& core, int32_t count, bool byBars, bool keepRecording);
+void songRwd(Core& core, int32_t count, bool byBars, bool keepRecording);
+// After a single-step move onto a bar's first step: takes the bar's patterns, carrying a
+// recorded choice on into the next bar while recording and playing.
+void songBarChange(Core& core);
+// Back to the start of the song; redraws no pattern and tells the engine only the position.
+void songReset(Core& core);
+
+}  // namespace kelmora

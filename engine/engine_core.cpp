@@ -1,0 +1,384 @@
+#include "engine_core.h"
+
+#include <algorithm>
+
+namespace kelmora {
+namespace {
+
+constexpr int kTicksPerStep = 6;
+constexpr int kStepsPerBar = 16;
+constexpr int kSongSteps = 16000;
+constexpr int64_t kTickNsAtOneBpm = 2'500'000'000;  // a 24th of a quarter note at 1 BPM
+
+int byteArg(int32_t v) {
+    return v & 0xFF;
+}
+bool inRange(int32_t v, int lo, int hi) {
+    return v >= lo && v <= hi;
+}
+int16_t flagArg(int32_t v) {
+    return v != 0 ? kTrue : kFalse;
+}
+
+void setBank(auto& choice, int32_t v) {
+    if (byteArg(v) < 4) choice.bank = static_cast<uint8_t>(byteArg(v));
+}
+void setPatt(auto& choice, int32_t v) {
+    if (byteArg(v) < 8) choice.patt = static_cast<uint8_t>(byteArg(v));
+}
+
+}  // namespace
+
+EngineCore::EngineCore() {
+    for (BassModule& module : bass_) {
+        for (Pattern103& p : module.pattern) {
+            p.loopPoint = 15;
+            p.patch = -1;
+        }
+    }
+    bass_[1].output.channel = 1;
+    for (Pattern109& p : drums_.pattern) p.loopPoint = 15;
+}
+
+void EngineCore::apply(const EngineCommand& command, TickOutput& out) {
+    out.clear();
+    const auto& a = command.arg;
+    PortMessages& seq = out.port(EnginePort::Sequencer);
+    switch (command.op) {
+        case EngineOp::StartKelmoraTimer32:
+            start(out);
+            break;
+        case EngineOp::SetKelmoraTimerInterval32:
+            break;  // the clock follows the tempo
+        case EngineOp::StopKelmoraTimer32:
+            stop(out);
+            break;
+        case EngineOp::SetKelmoraTempo32:
+            setTempo(a[0]);
+            break;
+        case EngineOp::OpenMidiPort32:
+            endNotes(seq);
+            seqDevice_ = std::max(a[0], -1);
+            forgetSent(0, kKnobs - 1);
+            break;
+        case EngineOp::OpenSyncPort32:
+            syncDevice_ = std::max(a[0], -1);
+            break;
+        case EngineOp::CloseMidiPort32:
+            endNotes(seq);
+            seqDevice_ = -1;
+            break;
+        case EngineOp::CloseSyncPort32:
+            syncDevice_ = -1;
+            break;
+        case EngineOp::SetSyncOffset32:
+            delay_ = std::clamp(a[0], -4, 4);
+            break;
+        case EngineOp::DefineController32:
+            if (Knob* k = knob(a[0])) {
+                k->controller = static_cast<int16_t>(std::clamp(a[1], -1, 127));
+                k->sent = -1;
+            }
+            break;
+        case EngineOp::SetController32:
+            if (Knob* k = knob(a[0])) {
+                k->value = static_cast<uint8_t>(std::min(byteArg(a[1]), 127));
+                k->prepared = -1;
+                sendKnob(a[0], false, seq);
+            }
+            break;
+        case EngineOp::PrepareController32:
+            if (Knob* k = knob(a[0]))
+                k->prepared = static_cast<int16_t>(std::min(byteArg(a[1]), 127));
+            break;
+        case EngineOp::SetCurrGroup32:
+            if (ModulePlay* p = modulePlay(a[0])) setBank(p->curr, a[1]);
+            break;
+        case EngineOp::SetCurrPatt32:
+            if (ModulePlay* p = modulePlay(a[0])) setPatt(p->curr, a[1]);
+            break;
+        case EngineOp::SetNextGroup32:
+            if (ModulePlay* p = modulePlay(a[0])) setBank(p->next, a[1]);
+            break;
+        case EngineOp::SetNextPatt32:
+            if (ModulePlay* p = modulePlay(a[0])) setPatt(p->next, a[1]);
+            break;
+        case EngineOp::SetCurrBarGroup32:
+            if (ModulePlay* p = modulePlay(a[0])) setBank(p->currBar, a[1]);
+            break;
+        case EngineOp::SetCurrBarPatt32:
+            if (ModulePlay* p = modulePlay(a[0])) setPatt(p->currBar, a[1]);
+            break;
+        case EngineOp::SetNextBarGroup32:
+            if (ModulePlay* p = modulePlay(a[0])) setBank(p->nextBar, a[1]);
+            break;
+        case EngineOp::SetNextBarPatt32:
+            if (ModulePlay* p = modulePlay(a[0])) setPatt(p->nextBar, a[1]);
+            break;
+        case EngineOp::SetSong32:
+            songMode_ = a[0] != 0;
+            break;
+        case EngineOp::SetSongTick32:
+            songPos_ = std::clamp(a[0], 0, kSongSteps - 1);
+            break;
+        case EngineOp::SetModuleTick32:
+            if (ModulePlay* p = modulePlay(a[0])) p->step = std::clamp(a[1], 0, kSteps - 1);
+            break;
+        case EngineOp::Set103Note32:
+            if (Step103* s = step103(command))
+                s->note = static_cast<int16_t>(std::min(byteArg(a[4]), 12));
+            break;
+        case EngineOp::Set103NoteOn32:
+            if (Step103* s = step103(command)) s->noteOn = flagArg(a[4]);
+            break;
+        case EngineOp::Set103Up32:
+            if (Step103* s = step103(command)) s->up = flagArg(a[4]);
+            break;
+        case EngineOp::Set103Down32:
+            if (Step103* s = step103(command)) s->down = flagArg(a[4]);
+            break;
+        case EngineOp::Set103Accent32:
+            if (Step103* s = step103(command)) s->accent = flagArg(a[4]);
+            break;
+        case EngineOp::Set103Loop32:
+            if (Pattern103* p = pattern103(a[0], a[1], a[2])) {
+                p->loopPoint = static_cast<int16_t>(std::min(byteArg(a[3]), kSteps - 1));
+            }
+            break;
+        case EngineOp::Set103Patch32:
+            if (Pattern103* p = pattern103(a[0], a[1], a[2])) {
+                p->patch = static_cast<int16_t>(std::clamp(a[3], -1, 127));
+            }
+            break;
+        case EngineOp::Set103Chan32:
+            if (BassModule* b = bassModule(a[0])) {
+                // The sounding note must end on the channel it started on.
+                endBassNote(b->voice, b->output, seq);
+                b->output.channel = static_cast<uint8_t>(std::min(byteArg(a[1]), 15));
+                forgetSent(6 * a[0], 6 * a[0] + 5);
+            }
+            break;
+        case EngineOp::Set103Vel32:
+            if (BassModule* b = bassModule(a[0])) {
+                b->output.velocity = static_cast<uint8_t>(std::min(byteArg(a[1]), 127));
+            }
+            break;
+        case EngineOp::Set103NoteOffset32:
+            if (BassModule* b = bassModule(a[0])) {
+                b->output.baseNote = static_cast<uint8_t>(std::min(byteArg(a[1]), 91));
+            }
+            break;
+        case EngineOp::Set109Chan32:
+            if (a[0] == 2) {
+                endDrumNotes(drums_.voices, drums_.channel, seq);
+                drums_.channel = static_cast<uint8_t>(std::min(byteArg(a[1]), 15));
+                forgetSent(12, kKnobs - 1);
+            }
+            break;
+        case EngineOp::Set109bOn32:
+            if (Pattern109* p = pattern109(a[0], a[1]);
+                p != nullptr && inRange(a[2], 0, kSteps - 1) && inRange(a[3], 0, kDrumLanes - 1)) {
+                p->step[a[2]].bOn[a[3]] = a[4] != 0 ? 255 : 0;
+            }
+            break;
+        case EngineOp::Set109DrumNote32:
+            if (Pattern109* p = pattern109(a[0], a[1]);
+                p != nullptr && inRange(a[2], 0, kDrumLanes - 1)) {
+                p->drumNote[a[2]] = static_cast<int16_t>(std::min(byteArg(a[3]), 127));
+            }
+            break;
+        case EngineOp::Set109Loop32:
+            if (Pattern109* p = pattern109(a[0], a[1])) {
+                p->loopPoint = static_cast<int16_t>(std::min(byteArg(a[2]), kSteps - 1));
+            }
+            break;
+    }
+}
+
+void EngineCore::tick(TickOutput& out) {
+    out.clear();
+    if (!running_) return;
+    const uint64_t k = nextTick_++;
+    if (k == clockStart_) {
+        if (startFromTop_) {
+            sendSync(realTimeMessage(kMidiStart), out);
+        } else {
+            sendSync(songPositionMessage(startPos_), out);
+            sendSync(realTimeMessage(kMidiContinue), out);
+        }
+    }
+    if (k >= clockStart_) sendSync(realTimeMessage(kMidiClock), out);
+    if (k >= noteStart_ && (k - noteStart_) % kTicksPerStep == 0) beginStep(k == noteStart_, out);
+}
+
+void EngineCore::start(TickOutput& out) {
+    if (running_) stop(out);
+    running_ = true;
+    ++run_;
+    nextTick_ = 0;
+    anchorTick_ = 0;
+    anchorNs_ = 0;
+    clockStart_ = static_cast<uint64_t>(std::max(-delay_, 0));
+    noteStart_ = static_cast<uint64_t>(std::max(delay_, 0));
+    startPos_ = songPos_;
+    startFromTop_ = !songMode_ || songPos_ == 0;
+    for (BassModule& b : bass_) b.voice.lastPatch = -1;
+    if (!songMode_) {
+        for (ModulePlay& p : play_) p.step = 0;
+    }
+}
+
+void EngineCore::stop(TickOutput& out) {
+    if (!running_) return;
+    running_ = false;
+    sendSync(realTimeMessage(kMidiStop), out);
+    endNotes(out.port(EnginePort::Sequencer));
+}
+
+void EngineCore::setTempo(int32_t bpm) {
+    if (running_ && nextTick_ > 0) {
+        // Ticks already sent keep their time; the next ones are spaced by the new tempo.
+        anchorNs_ = tickTimeNs(nextTick_ - 1);
+        anchorTick_ = nextTick_ - 1;
+    }
+    tempo_ = std::clamp(bpm, 40, 240);
+}
+
+int64_t EngineCore::tickTimeNs(uint64_t k) const {
+    // Split so that the product cannot overflow however long the run.
+    const auto ticks = static_cast<int64_t>(k - anchorTick_);
+    return anchorNs_ + ticks / tempo_ * kTickNsAtOneBpm + ticks % tempo_ * kTickNsAtOneBpm / tempo_;
+}
+
+void EngineCore::endNotes(PortMessages& out) {
+    for (BassModule& b : bass_) endBassNote(b.voice, b.output, out);
+    endDrumNotes(drums_.voices, drums_.channel, out);
+}
+
+bool EngineCore::syncIsSeparate() const {
+    return syncDevice_ >= 0 && syncDevice_ != seqDevice_;
+}
+
+void EngineCore::sendSync(const MidiMessage& message, TickOutput& out) const {
+    out.port(EnginePort::Sequencer).push(message);
+    if (syncIsSeparate()) out.port(EnginePort::Sync).push(message);
+}
+
+void EngineCore::beginStep(bool first, TickOutput& out) {
+    const std::array<ModulePlay, kModules> before = play_;
+    const int previousPos = songPos_;
+    if (!first) advance();
+    if (songMode_ && songPos_ % kStepsPerBar == 0) startBar(!first);
+    for (int m = 0; m < kModules; ++m) {
+        const ModulePlay& p = play_[m];
+        if (p.curr != before[m].curr)
+            post(WM_ENGINE_CURRPATT_103A + m, p.curr.bank, p.curr.patt, out);
+        if (p.next != before[m].next)
+            post(WM_ENGINE_NEXTPATT_103A + m, p.next.bank, p.next.patt, out);
+    }
+    if (!first) {
+        post(WM_ENGINE_STEP, previousPos, play_[0].step | play_[1].step << 4 | play_[2].step << 8,
+             out);
+    }
+    renderStep(out.port(EnginePort::Sequencer));
+}
+
+void EngineCore::advance() {
+    if (songMode_) songPos_ = (songPos_ + 1) % kSongSteps;
+    for (int m = 0; m < kModules; ++m) {
+        ModulePlay& p = play_[m];
+        if (++p.step > loopPoint(m)) {
+            p.step = 0;
+            p.curr = p.next;
+        }
+    }
+}
+
+void EngineCore::startBar(bool takeNextBar) {
+    for (ModulePlay& p : play_) {
+        if (takeNextBar) p.currBar = p.nextBar;
+        p.next = p.currBar;
+        if (p.curr != p.currBar) {
+            p.curr = p.currBar;
+            p.step = 0;
+        }
+    }
+}
+
+// In the order the song export writes a step.
+void EngineCore::renderStep(PortMessages& out) {
+    for (BassModule& b : bass_) endBassNote(b.voice, b.output, out);
+    for (int k = 0; k < kKnobs; ++k) {
+        Knob& knob = knobs_[k];
+        if (knob.prepared < 0) continue;
+        knob.value = static_cast<uint8_t>(knob.prepared);
+        knob.prepared = -1;
+        sendKnob(k, false, out);
+    }
+    std::array<uint8_t, kDrumLanes> levels{};
+    for (int v = 0; v < kDrumLanes; ++v) levels[v] = knobs_[12 + v].value;
+    playDrumStep(drums_.pattern[play_[2].curr.index()], play_[2].step, drums_.channel, levels,
+                 drums_.voices, out);
+    for (int m = 0; m < 2; ++m) {
+        BassModule& b = bass_[m];
+        const Pattern103& pattern = b.pattern[play_[m].curr.index()];
+        if (play_[m].step == 0 && startBassPattern(pattern, b.output, b.voice, out)) {
+            for (int k = 6 * m; k < 6 * m + 6; ++k) sendKnob(k, true, out);
+        }
+        playBassStep(pattern.step[play_[m].step], b.output, knobs_[6 * m + 5].value, b.voice, out);
+    }
+}
+
+void EngineCore::post(uint32_t msg, int32_t wParam, int32_t lParam, TickOutput& out) const {
+    out.messages.push({msg, wParam, lParam, run_});
+}
+
+void EngineCore::sendKnob(int k, bool always, PortMessages& out) {
+    Knob& knob = knobs_[k];
+    if (knob.controller < 1 || (!always && knob.sent == knob.value)) return;
+    out.push(controlChangeMessage(knobChannel(k), knob.controller, knob.value));
+    knob.sent = knob.value;
+}
+
+void EngineCore::forgetSent(int firstKnob, int lastKnob) {
+    for (int k = firstKnob; k <= lastKnob; ++k) knobs_[k].sent = -1;
+}
+
+int EngineCore::knobChannel(int k) const {
+    return k < 12 ? bass_[k / 6].output.channel : drums_.channel;
+}
+
+int EngineCore::loopPoint(int m) const {
+    const int index = play_[m].curr.index();
+    return m < 2 ? bass_[m].pattern[index].loopPoint : drums_.pattern[index].loopPoint;
+}
+
+EngineCore::ModulePlay* EngineCore::modulePlay(int32_t m) {
+    return inRange(m, 0, kModules - 1) ? &play_[m] : nullptr;
+}
+
+EngineCore::BassModule* EngineCore::bassModule(int32_t m) {
+    return inRange(m, 0, 1) ? &bass_[m] : nullptr;
+}
+
+Pattern103* EngineCore::pattern103(int32_t m, int32_t bank, int32_t patt) {
+    if (!inRange(m, 0, 1) || !inRange(bank, 0, 3) || !inRange(patt, 0, 7)) return nullptr;
+    return &bass_[m].pattern[patternIndex(bank, patt)];
+}
+
+Step103* EngineCore::step103(const EngineCommand& command) {
+    const auto& a = command.arg;
+    Pattern103* p = pattern103(a[0], a[1], a[2]);
+    return p != nullptr && inRange(a[3], 0, kSteps - 1) ? &p->step[a[3]] : nullptr;
+}
+
+Pattern109* EngineCore::pattern109(int32_t bank, int32_t patt) {
+    if (!inRange(bank, 0, 3) || !inRange(patt, 0, 7)) return nullptr;
+    return &drums_.pattern[patternIndex(bank, patt)];
+}
+
+EngineCore::Knob* EngineCore::knob(int32_t k) {
+    return inRange(k, 0, kKnobs - 1) ? &knobs_[k] : nullptr;
+}
+
+}  // namespace kelmora

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "core/perf_record.h"
+#include "engine_command.h"
+#include "step_renderer.h"
+#include "tick_output.h"
+
+// The playback engine without a thread or a clock of its own. The owner applies commands between
+// ticks and calls tick() at each clock tick (six per 16th step, 24 per quarter note); both calls
+// fill `out` with what they produce and never allocate.
+//
+// Clock. Tick k of a run is due nextTickTimeNs() after the run's start: k * 2.5 s / tempo, from
+// the tempo given by SetKelmoraTempo32 (40..240, 120 until given). A tempo change while running
+// keeps the ticks already due and spaces the following ones by the new tempo. The periods given to
+// StartKelmoraTimer32 and SetKelmoraTimerInterval32 are not used.
+//
+// Runs. Each StartKelmoraTimer32 begins a run with the next run number (the first is 1; a start
+// while running stops the old run first); every notification carries the run it was posted in.
+// In pattern mode a run starts every module at step 0; in song mode at the song position and
+// module steps set by SetSongTick32 and SetModuleTick32. While running these two name the step now
+// playing; while stopped, the first step the next run plays.
+//
+// Steps. Every 16th step the modules advance one step (after their loop point back to step 0,
+// taking their queued bank and pattern); in song mode the song position advances by one (after
+// 15999 back to 0) and, at each bar's first step, the modules take the bar's patterns: the current
+// bar becomes the one given as next bar (the first step of a run plays the current bar as given),
+// each module's queue becomes the bar's pattern, and a module playing another pattern switches to
+// it at step 0. In pattern mode the song position stays where it was set.
+//
+// WM_ENGINE_STEP. None for the first step of a run: the program processes that step itself when it
+// starts the clock. Each later step posts wParam = the song position of the step before it and
+// lParam = the module steps now beginning (bits 0..3 103A, 4..7 103B, 8 and up 109). So the first
+// step message after a start from position p carries p and the modules' second steps, and a program
+// that sets songTick := wParam and then advances it by one in song mode stands on the step now
+// playing.
+//
+// Pattern messages report only what playback changes, never a command: WM_ENGINE_CURRPATT_* when a
+// module starts playing another bank or pattern (at its pattern end or a song bar start),
+// WM_ENGINE_NEXTPATT_* when a song bar start changes a module's queued pattern. They are posted at
+// the step where the change takes effect, module by module, before that step's WM_ENGINE_STEP.
+//
+// Output. Notes go to the sequencer port only; the clock goes there and to the sync port, unless
+// both are the same device. At the first clock of a run: Start 0xFA in pattern mode or from
+// position 0, else Song Position Pointer (the position in 16ths) and Continue 0xFB; then the timing
+// clock 0xF8 on every tick. The playback delay (SetSyncOffset32, -4..+4 ticks, taken at each start)
+// moves the notes against the clock: positive = notes that many ticks after the clock, negative =
+// the clock that many ticks after the notes. A stop sends Stop 0xFC, then ends every sounding note;
+// closing or reopening the sequencer port ends them too (the owner sends them before it closes).
+//
+// Controllers. SetController32 sends at once, PrepareController32 at the next step (while stopped,
+// the first step of the next run). A value goes out only when it differs from the last one sent for
+// that knob; DefineController32, a channel change and a port opening forget what was sent.
+// Controller numbers below 1 send nothing. After a program change the module's six knobs are sent
+// again. Knobs 0..5 use 103A's channel, 6..11 103B's, 12..19 the 109's.
+//
+// Arguments. Byte arguments are taken & 0xFF; a command naming a module, bank, pattern, step,
+// voice or knob outside its range is ignored; values are clamped to their ranges.
+
+namespace kelmora {
+
+class EngineCore {
+public:
+    EngineCore();
+
+    void apply(const EngineCommand& command, TickOutput& out);
+    // One clock tick; nothing while stopped.
+    void tick(TickOutput& out);
+
+    bool running() const { return running_; }
+    uint32_t run() const { return run_; }
+    // The index, within the run, of the tick that tick() processes next, and its time in
+    // nanoseconds after the run's start.
+    uint64_t nextTick() const { return nextTick_; }
+    int64_t nextTickTimeNs() const { return tickTimeNs(nextTick_); }
+
+private:
+    struct PatternChoice {
+        uint8_t bank = 0;
+        uint8_t patt = 0;
+        int index() const { return patternIndex(bank, patt); }
+        bool operator==(const PatternChoice&) const = default;
+    };
+    struct ModulePlay {
+        PatternChoice curr, next, currBar, nextBar;
+        int step = 0;
+    };
+    struct BassModule {
+        std::array<Pattern103, kPatterns> pattern{};
+        BassOutput output{};
+        BassVoice voice{};
+    };
+    struct DrumModule {
+        std::array<Pattern109, kPatterns> pattern{};
+        uint8_t channel = 9;
+        DrumVoices voices{};
+    };
+    struct Knob {
+        int16_t controller = -1;
+        uint8_t value = 0;
+        int16_t sent = -1;      // last value sent, -1 = unknown
+        int16_t prepared = -1;  // value waiting for the next step, -1 = none
+    };
+
+    ModulePlay* modulePlay(int32_t m);
+    BassModule* bassModule(int32_t m);
+    Pattern103* pattern103(int32_t m, int32_t bank, int32_t patt);
+    Step103* step103(const EngineCommand& command);
+    Pattern109* pattern109(int32_t bank, int32_t patt);
+    Knob* knob(int32_t k);
+
+    void start(TickOutput& out);
+    void stop(TickOutput& out);
+    void setTempo(int32_t bpm);
+    int64_t tickTimeNs(uint64_t k) const;
+    void endNotes(PortMessages& out);
+    void sendSync(const MidiMessage& message, TickOutput& out) const;
+    bool syncIsSeparate() const;
+
+    void beginStep(bool first, TickOutput& out);
+    void advance();
+    void startBar(bool takeNextBar);
+    void renderStep(PortMessages& out);
+    void post(uint32_t msg, int32_t wParam, int32_t lParam, TickOutput& out) const;
+
+    void sendKnob(int k, bool always, PortMessages& out);
+    void forgetSent(int firstKnob, int lastKnob);
+    int knobChannel(int k) const;
+    int loopPoint(int m) const;
+
+    std::array<BassModule, 2> bass_{};
+    DrumModule drums_{};
+    std::array<ModulePlay, kModules> play_{};
+    std::array<Knob, kKnobs> knobs_{};
+    bool songMode_ = false;
+    int songPos_ = 0;
+
+    int seqDevice_ = -1;  // -1 = no port
+    int syncDevice_ = -1;
+    int delay_ = 0;
+
+    int tempo_ = 120;
+    uint64_t anchorTick_ = 0;  // the tick from which the current tempo counts
+    int64_t anchorNs_ = 0;
+
+    bool running_ = false;
+    uint32_t run_ = 0;
+    uint64_t nextTick_ = 0;
+    uint64_t clockStart_ = 0;  // first tick of the clock and of the notes, after the delay
+    uint64_t noteStart_ = 0;
+    int startPos_ = 0;
+    bool startFromTop_ = true;  // Start rather than Song Position Pointer and Continue
+};
+
+}  // namespace kelmora

@@ -1,0 +1,17 @@
+#include "midi_input.h"
+
+namespace kelmora {
+
+bool MidiInput::open(int device) {
+    close();
+    connection_ = system_.openInput(device, queue_);
+    return isOpen();
+}
+
+void MidiInput::close() {
+    connection_.reset();
+    queue_.setDelivering(false);
+    queue_.clear();
+}
+
+}  // namespace kelmora

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <memory>
+
+#include "core/midi_controls.h"
+#include "midi_system.h"
+
+namespace kelmora {
+
+// The MIDI output control over the devices of one MIDI system. Its send device is a port of its
+// own, apart from the engine's ports.
+class MidiOutput : public MidiOutputControl {
+public:
+    explicit MidiOutput(MidiSystem& system) : system_(system) {}
+
+    int deviceCount() const override { return system_.outputDeviceCount(); }
+    std::string deviceName(int device) const override { return system_.outputDeviceName(device); }
+
+    bool selectSendDevice(int device) override;
+    void sendShortMessage(uint8_t status, uint8_t data1, uint8_t data2) override;
+
+    int outputReady() const override { return deviceCount(); }
+
+private:
+    MidiSystem& system_;
+    std::unique_ptr<MidiOutPort> port_;
+};
+
+}  // namespace kelmora

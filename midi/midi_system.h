@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace kelmora {
+
+class MidiInputQueue;
+
+// An open output device; destroying it closes the device. The engine sends its sequencer and
+// sync messages through two of these from its timing thread: send() takes no lock that any other
+// port or the window thread holds. One thread at a time per port.
+class MidiOutPort {
+public:
+    virtual ~MidiOutPort() = default;
+    // One complete MIDI message, sent at once. Errors are dropped silently.
+    virtual void send(std::span<const uint8_t> bytes) = 0;
+};
+
+// An open input device; once it is destroyed no more messages arrive.
+class MidiInputConnection {
+public:
+    virtual ~MidiInputConnection() = default;
+};
+
+// The devices of one MIDI system. Device i of a list is the same device for every member and for
+// every port opened from it, as long as no device comes or goes. The lists and openInput belong to
+// the window thread; openOutPort may run on any thread. The system outlives what it opened.
+class MidiSystem {
+public:
+    virtual ~MidiSystem() = default;
+
+    virtual int inputDeviceCount() const = 0;
+    virtual std::string inputDeviceName(int device) const = 0;
+    virtual int outputDeviceCount() const = 0;
+    virtual std::string outputDeviceName(int device) const = 0;
+
+    // nullptr when the device does not open. Arriving messages go to queue.receive() on the
+    // system's own thread.
+    virtual std::unique_ptr<MidiInputConnection> openInput(int device, MidiInputQueue& queue) = 0;
+    // nullptr when the device does not open.
+    virtual std::unique_ptr<MidiOutPort> openOutPort(int device) = 0;
+};
+
+}  // namespace kelmora

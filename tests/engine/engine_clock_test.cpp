@@ -1,0 +1,165 @@
+#include "engine_fixture.h"
+
+namespace kelmora::test {
+namespace {
+
+constexpr int kClock = 0xF8;
+
+// The real-time and song-position messages sent on a port, without the timing clock.
+std::vector<Sent> transport(const std::vector<Sent>& port) {
+    std::vector<Sent> out;
+    for (const Sent& s : port) {
+        if (s.bytes[0] >= 0xF0 && s.bytes[0] != kClock) out.push_back(s);
+    }
+    return out;
+}
+std::vector<int64_t> clockTicks(const std::vector<Sent>& port) {
+    std::vector<int64_t> out;
+    for (const Sent& s : port) {
+        if (s.bytes[0] == kClock) out.push_back(s.tick);
+    }
+    return out;
+}
+
+using EngineClock = EngineFixture;
+
+TEST_F(EngineClock, ClockOnEveryTickAfterStartThenTheStepsNotes) {
+    bassStep(0, 0, 0, 0, 0);
+    bassStep(0, 0, 0, 1, 2);
+    engine.StartKelmoraTimer32(17, 0);
+    runTicks(12);
+    EXPECT_EQ(clockTicks(seq), (std::vector<int64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    ASSERT_GE(seq.size(), 3u);
+    EXPECT_EQ((std::vector<Sent>(seq.begin(), seq.begin() + 3)),
+              (std::vector<Sent>{{0, {0xFA}}, {0, {kClock}}, {0, on(0, 36, 100)}}));
+    EXPECT_EQ(postedNamed(WM_ENGINE_STEP).size(), 1u);  // one per step, none for the first
+}
+
+struct StartCase {
+    bool songMode;
+    int position;
+    std::vector<Sent> expected;
+};
+
+class EngineStart : public EngineFixture, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(EngineStart, StartOrSongPositionAndContinue) {
+    engine.SetSong32(GetParam().songMode ? -1 : 0);
+    engine.SetSongTick32(GetParam().position);
+    engine.StartKelmoraTimer32(17, 0);
+    runTicks(6);
+    engine.StopKelmoraTimer32();
+    EXPECT_EQ(transport(seq), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EngineStart,
+    ::testing::Values(
+        StartCase{false, 0, {{0, {0xFA}}, {kAtCommand, {0xFC}}}},
+        StartCase{false, 48, {{0, {0xFA}}, {kAtCommand, {0xFC}}}},
+        StartCase{true, 0, {{0, {0xFA}}, {kAtCommand, {0xFC}}}},
+        StartCase{true, 48, {{0, {0xF2, 48, 0}}, {0, {0xFB}}, {kAtCommand, {0xFC}}}},
+        StartCase{true, 15984, {{0, {0xF2, 112, 124}}, {0, {0xFB}}, {kAtCommand, {0xFC}}}}));
+
+struct DelayCase {
+    int delay;
+    int64_t clockStart;  // tick of Start and of the first clock
+    int64_t firstNote;
+};
+
+class EngineDelay : public EngineFixture, public ::testing::WithParamInterface<DelayCase> {};
+
+TEST_P(EngineDelay, ShiftsTheNotesAgainstTheClock) {
+    const DelayCase& c = GetParam();
+    bassStep(0, 0, 0, 0, 0);
+    bassStep(0, 0, 0, 1, 0);
+    engine.SetSyncOffset32(c.delay);
+    engine.StartKelmoraTimer32(17, 0);
+    runTicks(static_cast<int>(c.firstNote) + 12);
+    EXPECT_EQ(transport(seq), (std::vector<Sent>{{c.clockStart, {0xFA}}}));
+    ASSERT_FALSE(clockTicks(seq).empty());
+    EXPECT_EQ(clockTicks(seq).front(), c.clockStart);
+    EXPECT_EQ(notes(), (std::vector<Sent>{{c.firstNote, on(0, 36, 100)},
+                                          {c.firstNote + 6, off(0, 36)},
+                                          {c.firstNote + 6, on(0, 36, 100)}}));
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.front().tick, c.firstNote + 6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineDelay,
+                         ::testing::Values(DelayCase{0, 0, 0}, DelayCase{2, 0, 2},
+                                           DelayCase{4, 0, 4}, DelayCase{-3, 3, 0},
+                                           DelayCase{-4, 4, 0}, DelayCase{9, 0, 4}));
+
+struct SyncPortCase {
+    int midiDevice;
+    int syncDevice;
+    bool syncGetsClock;
+};
+
+class EngineSyncPort : public EngineFixture, public ::testing::WithParamInterface<SyncPortCase> {};
+
+TEST_P(EngineSyncPort, ClockGoesToTheSyncPortUnlessItIsTheSameDevice) {
+    const SyncPortCase& c = GetParam();
+    if (c.midiDevice < 0) engine.CloseMidiPort32();
+    engine.OpenSyncPort32(c.syncDevice);
+    bassStep(0, 0, 0, 0, 0);
+    engine.StartKelmoraTimer32(17, 0);
+    runTicks(7);
+    engine.StopKelmoraTimer32();
+    EXPECT_EQ(clockTicks(seq).size(), 7u);  // the sequencer port always carries the clock
+    if (!c.syncGetsClock) {
+        EXPECT_TRUE(sync.empty());
+        return;
+    }
+    std::vector<Sent> expected = {{0, {0xFA}}};
+    for (int64_t t = 0; t < 7; ++t) expected.push_back({t, {kClock}});
+    expected.push_back({kAtCommand, {0xFC}});
+    EXPECT_EQ(sync, expected);  // no notes
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EngineSyncPort,
+                         ::testing::Values(SyncPortCase{0, 0, false}, SyncPortCase{0, 1, true},
+                                           SyncPortCase{0, -1, false}, SyncPortCase{-1, 0, true}));
+
+TEST(EngineCoreTiming, TickTimesFollowTheTempoExactly) {
+    struct Case {
+        int tempo;
+        uint64_t tick;
+        int64_t ns;
+    };
+    for (const Case& c :
+         {Case{140, 1, 17'857'142}, Case{140, 24 * 140, 60'000'000'000}, Case{120, 6, 125'000'000},
+          Case{40, 24, 1'500'000'000}, Case{240, 24 * 1000, 250'000'000'000},
+          Case{10, 1, 62'500'000}, Case{300, 1, 10'416'666}}) {
+        EngineCore core;
+        TickOutput out;
+        core.apply({EngineOp::SetKelmoraTempo32, {c.tempo}}, out);
+        core.apply({EngineOp::StartKelmoraTimer32, {}}, out);
+        EXPECT_EQ(core.nextTickTimeNs(), 0);
+        while (core.nextTick() < c.tick) core.tick(out);
+        EXPECT_EQ(core.nextTickTimeNs(), c.ns) << "tempo " << c.tempo << " tick " << c.tick;
+    }
+}
+
+TEST(EngineCoreTiming, ATempoChangeKeepsThePastAndSpacesTheRest) {
+    EngineCore core;
+    TickOutput out;
+    core.apply({EngineOp::SetKelmoraTempo32, {120}}, out);
+    core.apply({EngineOp::StartKelmoraTimer32, {}}, out);
+    for (int i = 0; i < 10; ++i) core.tick(out);  // ticks 0..9, tick 9 at 187.5 ms
+    core.apply({EngineOp::SetKelmoraTempo32, {60}}, out);
+    EXPECT_EQ(core.nextTickTimeNs(), 187'500'000 + 41'666'666);
+    for (int i = 0; i < 59; ++i) core.tick(out);  // tick 69 is 60 ticks after tick 9
+    EXPECT_EQ(core.nextTickTimeNs(), 187'500'000 + 2'500'000'000);   // no rounding piles up
+    core.apply({EngineOp::SetKelmoraTimerInterval32, {3, 0}}, out);  // the period is not used
+    EXPECT_EQ(core.nextTickTimeNs(), 187'500'000 + 2'500'000'000);
+
+    core.apply({EngineOp::StopKelmoraTimer32, {}}, out);
+    core.apply({EngineOp::StartKelmoraTimer32, {}}, out);
+    core.tick(out);
+    EXPECT_EQ(core.nextTickTimeNs(), 41'666'666);  // a new run counts from its own start
+}
+
+}  // namespace
+}  // namespace kelmora::test

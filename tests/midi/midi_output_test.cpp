@@ -1,0 +1,118 @@
+#include "midi/midi_output.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "midi/loopback_system.h"
+#include "midi/midi_input.h"
+
+namespace kelmora {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct ShortMessageCase {
+    uint8_t status, data1, data2;
+    Bytes sent;
+};
+
+TEST(MidiOutput, SendsAsManyBytesAsTheStatusCarries) {
+    const std::vector<ShortMessageCase> cases{
+        {0x9F, 0x01, 0x00, {0x9F, 0x01, 0x00}},  // the probe of a port opening
+        {0x80, 60, 0, {0x80, 60, 0}},
+        {0xA3, 60, 9, {0xA3, 60, 9}},
+        {0xB0, 74, 127, {0xB0, 74, 127}},
+        {0xC3, 5, 0, {0xC3, 5}},  // program change: the 0 would be a second program change
+        {0xD0, 40, 0, {0xD0, 40}},
+        {0xE1, 0, 64, {0xE1, 0, 64}},
+        {0xF1, 0x23, 0, {0xF1, 0x23}},
+        {0xF2, 1, 2, {0xF2, 1, 2}},
+        {0xF3, 4, 0, {0xF3, 4}},
+        {0xF6, 1, 1, {0xF6}},
+        {0xF8, 0, 0, {0xF8}},
+        {0xFA, 0, 0, {0xFA}},
+        {0x45, 1, 1, {}},  // not a status byte: nothing goes out
+    };
+    LoopbackSystem system;
+    system.addOutputDevice("Synth");
+    MidiOutput output(system);
+    ASSERT_TRUE(output.selectSendDevice(0));
+
+    for (const ShortMessageCase& c : cases) {
+        const std::size_t before = system.sent(0).size();
+        output.sendShortMessage(c.status, c.data1, c.data2);
+        const auto sent = system.sent(0);
+        EXPECT_EQ(sent.size() > before ? sent.back() : Bytes{}, c.sent)
+            << "status " << int{c.status};
+    }
+}
+
+TEST(MidiOutput, SendsOnlyToTheSelectedDevice) {
+    LoopbackSystem system;
+    system.addOutputDevice("Synth");
+    system.addOutputDevice("Drums");
+    MidiOutput output(system);
+
+    output.sendShortMessage(0x90, 1, 1);  // none selected yet
+    EXPECT_TRUE(output.selectSendDevice(1));
+    output.sendShortMessage(0x90, 2, 2);
+    EXPECT_FALSE(output.selectSendDevice(2));
+    output.sendShortMessage(0x90, 3, 3);
+    EXPECT_TRUE(output.selectSendDevice(0));
+    EXPECT_FALSE(output.selectSendDevice(-1));
+    output.sendShortMessage(0x90, 4, 4);
+
+    EXPECT_EQ(system.sent(0), std::vector<Bytes>{});
+    EXPECT_EQ(system.sent(1), (std::vector<Bytes>{{0x90, 2, 2}}));
+}
+
+TEST(MidiOutput, ReadyValueIsTheOutputDeviceCount) {
+    LoopbackSystem system;
+    MidiOutput output(system);
+    EXPECT_EQ(output.outputReady(), 0);
+    EXPECT_EQ(output.deviceCount(), 0);
+
+    system.addInputDevice("Keys");
+    system.addOutputDevice("Synth");
+    system.addOutputDevice("Drums");
+    EXPECT_EQ(output.outputReady(), 2);
+    EXPECT_EQ(output.deviceCount(), 2);
+    EXPECT_EQ(output.deviceName(0), "Synth");
+    EXPECT_EQ(output.deviceName(-1), "");
+}
+
+// The engine's ports and the output control reach the same device i, and a routed output
+// comes back through the input control.
+TEST(LoopbackSystem, EnginePortsAndControlsShareDeviceNumbersAndRoutes) {
+    LoopbackSystem system;
+    system.addOutputDevice("Synth");
+    system.addOutputDevice("Sync");
+    system.addInputDevice("Keys");
+    system.route(1, 0);
+    MidiOutput output(system);
+    MidiInput input(system);
+    ASSERT_TRUE(input.open(0));
+    input.startDelivery();
+
+    const auto sequencerPort = system.openOutPort(0);
+    const auto syncPort = system.openOutPort(1);
+    ASSERT_NE(sequencerPort, nullptr);
+    ASSERT_NE(syncPort, nullptr);
+    EXPECT_EQ(system.openOutPort(2), nullptr);
+    sequencerPort->send(Bytes{0x90, 36, 127});
+    syncPort->send(Bytes{0xF8});
+    ASSERT_TRUE(output.selectSendDevice(1));
+    output.sendShortMessage(0x9F, 1, 0);
+
+    EXPECT_EQ(system.sent(0), (std::vector<Bytes>{{0x90, 36, 127}}));
+    EXPECT_EQ(system.sent(1), (std::vector<Bytes>{{0xF8}, {0x9F, 1, 0}}));
+    ASSERT_EQ(input.queueCount(), 2);
+    EXPECT_EQ(input.currentMessage(), (MidiShortMessage{0xF8, 0, 0}));
+    input.discardCurrentMessage();
+    EXPECT_EQ(input.currentMessage(), (MidiShortMessage{0x9F, 1, 0}));
+}
+
+}  // namespace
+}  // namespace kelmora

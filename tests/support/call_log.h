@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelmora::test {
+
+// One call into a fake: its name and its arguments in order.
+struct Call {
+    std::string name{};
+    std::vector<int32_t> args{};
+    std::string text{};  // a string argument, where the call has one
+
+    bool operator==(const Call&) const = default;
+};
+
+// Shared by the fakes of one test, so the order of engine, panel and window calls can be checked.
+class CallLog {
+public:
+    void add(std::string name, std::vector<int32_t> args = {}, std::string text = {}) {
+        calls_.push_back({std::move(name), std::move(args), std::move(text)});
+    }
+    const std::vector<Call>& calls() const { return calls_; }
+    void clear() { calls_.clear(); }
+    // The calls whose name is `name`, in order.
+    std::vector<Call> named(const std::string& name) const;
+    // The names of all calls, in order.
+    std::vector<std::string> names() const;
+
+private:
+    std::vector<Call> calls_;
+};
+
+}  // namespace kelmora::test
