@@ -8,8 +8,7 @@
 namespace kelmora {
 
 void KnobTrack::fillLane(int k, uint8_t value, int32_t from) {
-    const auto lane = values_.begin() + static_cast<std::ptrdiff_t>(index(0, k));
-    std::fill(lane + from, lane + kSongSteps, value);
+    std::ranges::fill(lane(k).subspan(static_cast<std::size_t>(from)), value);
 }
 
 void initKnobAutomation(KnobTrack& track, const std::array<int16_t, kKnobs>& start) {

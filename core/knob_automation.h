@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "perf_record.h"
@@ -21,6 +22,11 @@ class KnobTrack {
 public:
     uint8_t& at(int32_t s, int k) { return values_[index(s, k)]; }
     uint8_t at(int32_t s, int k) const { return values_[index(s, k)]; }
+    // Knob k's 16000 values, step 0 first.
+    std::span<uint8_t> lane(int k) { return {values_.data() + index(0, k), kSongSteps}; }
+    std::span<const uint8_t> lane(int k) const {
+        return {values_.data() + index(0, k), kSongSteps};
+    }
     // Every step of knob k's lane from step `from` on := value.
     void fillLane(int k, uint8_t value, int32_t from = 0);
 
@@ -38,7 +44,8 @@ private:
 
 struct KnobAutomation {
     KnobTrack knobAutomation;
-    std::array<bool, kKnobs> bKnobHeld{};   // moved by the user while recording: recorded, not played
+    std::array<bool, kKnobs>
+        bKnobHeld{};  // moved by the user while recording: recorded, not played
     std::array<bool, kKnobs> bKnobDirty{};  // moved by MIDI input, still to be sent and redrawn
 };
 

@@ -21,9 +21,9 @@ constexpr std::size_t kEntriesOffset = kPerfRecordBytes + kCountBytes;
 // The largest file the writer makes: every entry of the largest song and the closing entry.
 constexpr std::size_t kLargestFile = kEntriesOffset + kEntryBytes * (kMaxPackEntries + 1);
 
-void appendInt32(std::vector<uint8_t>& bytes, int32_t value) {
+void putInt32(uint8_t* at, int32_t value) {
     const auto bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
 template <class T>
@@ -87,13 +87,13 @@ std::optional<StoredDocument> readDocument(const std::filesystem::path& path) {
     const std::size_t entryBytes = kEntryBytes * static_cast<std::size_t>(count);
     if (bytes->size() < kEntriesOffset + entryBytes + 1) return std::nullopt;
 
-    document.entries.reserve(static_cast<std::size_t>(count));
-    for (std::size_t at = kEntriesOffset; at < kEntriesOffset + entryBytes; at += kEntryBytes) {
-        const std::span<const uint8_t> b = file.subspan(at, kEntryBytes);
+    document.entries.resize(static_cast<std::size_t>(count));
+    const uint8_t* b = file.subspan(kEntriesOffset, entryBytes).data();
+    for (PackEntry& entry : document.entries) {
         // A position must fit a signed 32-bit value.
         if (b[3] >= 0x80) return std::nullopt;
-        const int32_t pos = b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24;
-        document.entries.push_back({pos, b[4]});
+        entry = {b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24, b[4]};
+        b += kEntryBytes;
     }
     if (!isPackedSong(document.entries)) return std::nullopt;
     return document;
@@ -167,13 +167,15 @@ std::optional<std::string> savePatternFile(Core& core, const std::filesystem::pa
     core.pump.yieldExcludingUserInput();
     const std::vector<PackEntry> entries =
         packSongData(s.song.songTable, s.automation.knobAutomation);
-    bytes.reserve(kEntriesOffset + kEntryBytes * (entries.size() + 1));
-    appendInt32(bytes, static_cast<int32_t>(entries.size()));
+    // The closing entry stays all zero.
+    bytes.resize(kEntriesOffset + kEntryBytes * (entries.size() + 1));
+    putInt32(bytes.data() + kPerfRecordBytes, static_cast<int32_t>(entries.size()));
+    uint8_t* at = bytes.data() + kEntriesOffset;
     for (const PackEntry& entry : entries) {
-        appendInt32(bytes, entry.pos);
-        bytes.push_back(entry.val);
+        putInt32(at, entry.pos);
+        at[4] = entry.val;
+        at += kEntryBytes;
     }
-    bytes.insert(bytes.end(), kEntryBytes, 0);  // the closing entry
     if (std::optional<std::string> error = writeFileReplacing(path, bytes)) return error;
     s.song.bFileSongMode = songMode;
     core.mainWindow.setCaption("Kelmora 500Z [ " + path.string() + " ]");

@@ -11,10 +11,11 @@ std::vector<PackEntry> packSongData(const SongTable& table, const KnobTrack& tra
         for (const SongCell& cell : bars) entries.push_back({cell.bank, cell.patt});
     }
     for (int k = 0; k < kKnobs; ++k) {
+        const std::span<const uint8_t> lane = track.lane(k);
         // Above every knob value, so each knob's step 0 is stored.
         int last = 255;
         for (int32_t s = 0; s < kSongSteps; ++s) {
-            const uint8_t v = track.at(s, k);
+            const uint8_t v = lane[static_cast<std::size_t>(s)];
             if (v == last) continue;
             entries.push_back({k * kSongSteps + s, v});
             last = v;
@@ -43,13 +44,14 @@ void unpackSongData(std::span<const PackEntry> entries, SongTable& table, KnobTr
     }
     std::size_t next = kSongCells;
     for (int k = 0; k < kKnobs && next < count; ++k) {
+        const std::span<uint8_t> lane = track.lane(k);
         uint8_t current = 0;
         for (int32_t s = 0; s < kSongSteps; ++s) {
             if (next < count && entries[next].pos == k * kSongSteps + s) {
                 current = std::min<uint8_t>(entries[next].val, 127);
                 ++next;
             }
-            track.at(s, k) = current;
+            lane[static_cast<std::size_t>(s)] = current;
         }
     }
 }

@@ -25,12 +25,14 @@ using SongBars = std::array<SongCell, kBars>;
 using SongTable = std::array<SongBars, kModules>;
 
 // The bar of song step s. Positions outside the song fall on its first or last bar.
-constexpr int barOf(int32_t s) { return s < 0 ? 0 : s >= kSongSteps ? kBars - 1 : s / kStepsPerBar; }
+constexpr int barOf(int32_t s) {
+    return s < 0 ? 0 : s >= kSongSteps ? kBars - 1 : s / kStepsPerBar;
+}
 
 struct SongStore {
     SongTable songTable{};
-    int32_t songTick = 0;  // song position 0..15999
-    int16_t songTempo = 0;  // the tempo when the song variables were last reset
+    int32_t songTick = 0;        // song position 0..15999
+    int16_t songTempo = 0;       // the tempo when the song variables were last reset
     bool bFileSongMode = false;  // song mode at the last save of this run
     bool bSongRec = false;
     std::array<bool, kModules> bBarChanged{};  // module's pattern chosen while recording

@@ -44,10 +44,9 @@ TEST(UpdateKnobAutomation, PlaysBackOrRecordsAKnob) {
         {"recording writes a held knob over the track", true, true, true, false, 70, 40, 70, 70,
          true, true},
         {"a held knob equal to its track", true, true, true, false, 70, 70, 70, 70, false, false},
-        {"stopped, a held knob and its track stay", true, true, false, false, 70, 40, 70, 40,
-         false, false},
-        {"over the budget: sent, not drawn", false, false, true, true, 40, 90, 90, 90, true,
+        {"stopped, a held knob and its track stay", true, true, false, false, 70, 40, 70, 40, false,
          false},
+        {"over the budget: sent, not drawn", false, false, true, true, 40, 90, 90, 90, true, false},
         {"over the budget: recorded, not drawn", true, true, true, true, 70, 40, 70, 70, true,
          false},
     };
@@ -127,7 +126,8 @@ TEST(UpdateKnobAutomation, AHeldKnobOverwritesTheTrackUntilRecordingEnds) {
     s.song.incSongTick();
     updateKnobAutomation(t.core, s.song.bSongRec);
     EXPECT_EQ(s.perfRecord.knobValue[3], 40);
-    EXPECT_EQ(t.log.named("PrepareController32"), (std::vector<Call>{{"PrepareController32", {3, 40}}}));
+    EXPECT_EQ(t.log.named("PrepareController32"),
+              (std::vector<Call>{{"PrepareController32", {3, 40}}}));
 }
 
 TEST(UpdateKnobAutomation, StoppedRecordingWritesOnlyTheCurrentStepAndKeepsTheHeldKnob) {
@@ -153,7 +153,8 @@ TEST(UpdateKnobAutomation, StoppedRecordingWritesOnlyTheCurrentStepAndKeepsTheHe
     EXPECT_EQ(s.perfRecord.knobValue[3], 70);
     EXPECT_EQ(track.at(50, 3), 20);
     EXPECT_EQ(s.perfRecord.knobValue[5], 33);
-    EXPECT_EQ(t.log.named("PrepareController32"), (std::vector<Call>{{"PrepareController32", {5, 33}}}));
+    EXPECT_EQ(t.log.named("PrepareController32"),
+              (std::vector<Call>{{"PrepareController32", {5, 33}}}));
 }
 
 TEST(UpdateKnobAutomation, TestsTheBudgetBeforeEachRedraw) {
@@ -168,12 +169,11 @@ TEST(UpdateKnobAutomation, TestsTheBudgetBeforeEachRedraw) {
     updateKnobAutomation(t.core, false);
 
     EXPECT_EQ(t.log.named("PrepareController32").size(), 20u);
-    EXPECT_EQ(t.log.named("refreshKnobGfx"),
-              (std::vector<Call>{{"refreshKnobGfx", {0}},
-                                 {"refreshKnobGfx", {1}},
-                                 {"refreshKnobGfx", {2}},
-                                 {"refreshKnobGfx", {3}},
-                                 {"refreshKnobGfx", {4}}}));
+    EXPECT_EQ(t.log.named("refreshKnobGfx"), (std::vector<Call>{{"refreshKnobGfx", {0}},
+                                                                {"refreshKnobGfx", {1}},
+                                                                {"refreshKnobGfx", {2}},
+                                                                {"refreshKnobGfx", {3}},
+                                                                {"refreshKnobGfx", {4}}}));
 }
 
 class RecordingExport : public MidiExportHooks {

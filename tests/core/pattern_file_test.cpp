@@ -30,7 +30,8 @@ Bytes readBytes(const fs::path& path) {
 
 void writeBytes(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 int32_t int32At(const Bytes& bytes, std::size_t at) {
@@ -39,7 +40,8 @@ int32_t int32At(const Bytes& bytes, std::size_t at) {
 }
 
 void putInt32(Bytes& bytes, std::size_t at, int32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
 }
 
 PerfRecord recordIn(const Bytes& file) {

@@ -52,9 +52,11 @@ TEST(SongMove, StopsAtTheSongEndsAndShowsTheStep) {
         }
         EXPECT_EQ(s.song.songTick, c.to) << c.name;
         EXPECT_EQ(s.song.bSongRec, c.keepRecording) << c.name;
-        EXPECT_EQ(t.log.named("setMicroDisplay"), (std::vector<Call>{{"setMicroDisplay", {}, c.microDisplay}}))
+        EXPECT_EQ(t.log.named("setMicroDisplay"),
+                  (std::vector<Call>{{"setMicroDisplay", {}, c.microDisplay}}))
             << c.name;
-        EXPECT_EQ(t.log.named("DisplaySongTime"), (std::vector<Call>{{"DisplaySongTime", {c.to / 16}}}))
+        EXPECT_EQ(t.log.named("DisplaySongTime"),
+                  (std::vector<Call>{{"DisplaySongTime", {c.to / 16}}}))
             << c.name;
         EXPECT_EQ(t.log.calls().back(), (Call{"SetSongTick32", {c.to}})) << c.name;
     }
@@ -187,7 +189,8 @@ TEST(SongReset, TakesBarZeroAndTheKnobsOfStepZero) {
     EXPECT_FALSE(s.song.bSongRec);
     EXPECT_EQ(s.perfRecord.knobValue[3], 90);
     const Module103& a = s.perfRecord.m103[0];
-    EXPECT_EQ(std::tie(a.currBank, a.currPatt, a.nextBank, a.nextPatt), std::make_tuple(2, 5, 2, 5));
+    EXPECT_EQ(std::tie(a.currBank, a.currPatt, a.nextBank, a.nextPatt),
+              std::make_tuple(2, 5, 2, 5));
     const std::vector<Call> expected = {
         {"SetSongTick32", {0}},
         {"refreshKnob", {3}},
