@@ -44,9 +44,10 @@ private:
 
 struct KnobAutomation {
     KnobTrack knobAutomation;
-    std::array<bool, kKnobs>
-        bKnobHeld{};  // moved by the user while recording: recorded, not played
-    std::array<bool, kKnobs> bKnobDirty{};  // moved by MIDI input, still to be sent and redrawn
+    // Moved by the user while recording: recorded instead of played back.
+    std::array<bool, kKnobs> bKnobHeld{};
+    // Moved by MIDI input and still to be sent and redrawn.
+    std::array<bool, kKnobs> bKnobDirty{};
 };
 
 // Every step of knob k's lane := start[k].
