@@ -1,11 +1,11 @@
 #pragma once
 
-#include "core/engine.h"
+#include "command_engine.h"
 #include "engine_core.h"
 
 // The engine core behind the kelmora::Engine interface, driven directly on the caller's thread:
 // each call is applied at once and each tick() is one clock tick. For tests and offline rendering;
-// live playback uses the clock thread. Output goes to a MIDI sink, notifications to the sink given
+// live playback uses RealtimeEngine. Output goes to a MIDI sink, notifications to the sink given
 // by SetKelmoraHwnd32, both before the call returns (MIDI first).
 
 namespace kelmora {
@@ -16,7 +16,7 @@ public:
     virtual void midiMessage(EnginePort port, const MidiMessage& message) = 0;
 };
 
-class DirectEngine : public Engine {
+class DirectEngine : public CommandEngine {
 public:
     explicit DirectEngine(EngineMidiSink& midi) : midi_(midi) {}
 
@@ -24,10 +24,6 @@ public:
     const EngineCore& core() const { return core_; }
 
     void SetKelmoraHwnd32(EngineMessageSink* sink) override { messages_ = sink; }
-    void StartKelmoraTimer32(int32_t period, int32_t reserved) override;
-    void SetKelmoraTimerInterval32(int32_t period, int32_t reserved) override;
-    void StopKelmoraTimer32() override;
-    void SetKelmoraTempo32(int32_t bpm) override;
 
     // No device is opened here: the MIDI port opens for any index of 0 or more and fails for -1;
     // the sync port always succeeds, -1 meaning no sync port.
@@ -35,43 +31,11 @@ public:
     uint8_t OpenSyncPort32(int32_t device) override;
     void CloseMidiPort32() override;
     void CloseSyncPort32() override;
-    void SetSyncOffset32(int32_t delay) override;
 
-    void DefineController32(int32_t knob, int32_t controller) override;
-    void SetController32(int32_t knob, int32_t value) override;
-    void PrepareController32(int32_t knob, int32_t value) override;
-
-    void SetCurrGroup32(int32_t m, int32_t bank) override;
-    void SetCurrPatt32(int32_t m, int32_t patt) override;
-    void SetNextGroup32(int32_t m, int32_t bank) override;
-    void SetNextPatt32(int32_t m, int32_t patt) override;
-    void SetCurrBarGroup32(int32_t m, int32_t bank) override;
-    void SetCurrBarPatt32(int32_t m, int32_t patt) override;
-    void SetNextBarGroup32(int32_t m, int32_t bank) override;
-    void SetNextBarPatt32(int32_t m, int32_t patt) override;
-    void SetSong32(int32_t flag) override;
-    void SetSongTick32(int32_t position) override;
-    void SetModuleTick32(int32_t m, int32_t step) override;
-
-    void Set103Note32(int32_t m, int32_t bank, int32_t patt, int32_t step, int32_t note) override;
-    void Set103NoteOn32(int32_t m, int32_t bank, int32_t patt, int32_t step, int32_t flag) override;
-    void Set103Up32(int32_t m, int32_t bank, int32_t patt, int32_t step, int32_t flag) override;
-    void Set103Down32(int32_t m, int32_t bank, int32_t patt, int32_t step, int32_t flag) override;
-    void Set103Accent32(int32_t m, int32_t bank, int32_t patt, int32_t step, int32_t flag) override;
-    void Set103Loop32(int32_t m, int32_t bank, int32_t patt, int32_t loopPoint) override;
-    void Set103Patch32(int32_t m, int32_t bank, int32_t patt, int32_t program) override;
-    void Set103Chan32(int32_t m, int32_t channel) override;
-    void Set103Vel32(int32_t m, int32_t velocity) override;
-    void Set103NoteOffset32(int32_t m, int32_t baseNote) override;
-
-    void Set109Chan32(int32_t m, int32_t channel) override;
-    void Set109bOn32(int32_t bank, int32_t patt, int32_t step, int32_t voice, int32_t on) override;
-    void Set109DrumNote32(int32_t bank, int32_t patt, int32_t voice, int32_t note) override;
-    void Set109Loop32(int32_t bank, int32_t patt, int32_t loopPoint) override;
+protected:
+    void submit(const EngineCommand& command) override;
 
 private:
-    void send(EngineOp op, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0,
-              int32_t a4 = 0);
     void deliver(const TickOutput& out);
 
     EngineCore core_;

@@ -1,0 +1,206 @@
+#include "realtime_engine.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/eventfd.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <optional>
+#include <span>
+#include <system_error>
+#include <utility>
+
+namespace kelmora {
+namespace {
+
+// Above ordinary threads and JACK's default of 10, below the kernel's interrupt threads (50).
+constexpr int kClockPriority = 15;
+
+int64_t monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Returns early on a signal; the caller checks the deadline again.
+void sleepUntil(int64_t ns) {
+    const timespec deadline{static_cast<time_t>(ns / 1'000'000'000),
+                            static_cast<long>(ns % 1'000'000'000)};
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+}
+
+std::optional<EnginePort> portOf(EngineOp op) {
+    switch (op) {
+        case EngineOp::OpenMidiPort32:
+        case EngineOp::CloseMidiPort32:
+            return EnginePort::Sequencer;
+        case EngineOp::OpenSyncPort32:
+        case EngineOp::CloseSyncPort32:
+            return EnginePort::Sync;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::size_t index(EnginePort port) {
+    return static_cast<std::size_t>(port);
+}
+
+}  // namespace
+
+RealtimeEngine::RealtimeEngine(MidiSystem& midi, Capacity capacity)
+    : midi_(midi), requests_(capacity.requests), messages_(capacity.messages) {
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+    try {
+        clock_ = std::thread([this] { runClock(); });
+    } catch (...) {
+        close(wakeFd_);
+        throw;
+    }
+    const pthread_t handle = clock_.native_handle();
+    pthread_setname_np(handle, "kelmora-clock");
+    pthread_getcpuclockid(handle, &cpuClock_);
+    sched_param param{};
+    param.sched_priority = kClockPriority;
+    realtime_ = pthread_setschedparam(handle, SCHED_FIFO, &param) == 0;
+}
+
+RealtimeEngine::~RealtimeEngine() {
+    StopKelmoraTimer32();
+    quit_.store(true, std::memory_order_release);
+    posted_.fetch_add(1);
+    posted_.notify_one();
+    clock_.join();
+    close(wakeFd_);
+}
+
+std::chrono::nanoseconds RealtimeEngine::clockThreadCpuTime() const {
+    timespec used{};
+    clock_gettime(cpuClock_, &used);
+    return std::chrono::seconds(used.tv_sec) + std::chrono::nanoseconds(used.tv_nsec);
+}
+
+void RealtimeEngine::deliverMessages() {
+    uint64_t wakes = 0;
+    // Empties the counter; fails harmlessly when nothing was written.
+    [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &wakes, sizeof wakes);
+    // Cleared before draining, so that a message posted from here on wakes us again.
+    wakePending_.exchange(false, std::memory_order_acq_rel);
+    for (EngineMessage message; messages_.pop(message);) {
+        if (sink_ != nullptr) sink_->engineMessage(message);
+    }
+}
+
+uint8_t RealtimeEngine::OpenMidiPort32(int32_t device) {
+    return openPort(EngineOp::OpenMidiPort32, device) ? 1 : 0;
+}
+
+uint8_t RealtimeEngine::OpenSyncPort32(int32_t device) {
+    return openPort(EngineOp::OpenSyncPort32, device) || device < 0 ? 1 : 0;
+}
+
+void RealtimeEngine::CloseMidiPort32() {
+    handOver(EngineOp::CloseMidiPort32, 0, nullptr);
+}
+
+void RealtimeEngine::CloseSyncPort32() {
+    handOver(EngineOp::CloseSyncPort32, 0, nullptr);
+}
+
+void RealtimeEngine::submit(const EngineCommand& command) {
+    push({command, nullptr});
+}
+
+void RealtimeEngine::push(const Request& request) {
+    for (;;) {
+        const uint32_t consumed = consumed_.load(std::memory_order_acquire);
+        if (requests_.push(request)) break;
+        consumed_.wait(consumed, std::memory_order_acquire);
+    }
+    posted_.fetch_add(1);
+    posted_.notify_one();
+}
+
+bool RealtimeEngine::openPort(EngineOp op, int32_t device) {
+    // Opening may allocate and block: it happens here, never on the clock thread.
+    std::unique_ptr<MidiOutPort> port = device >= 0 ? midi_.openOutPort(device) : nullptr;
+    const bool opened = port != nullptr;
+    // The core needs the device numbers to send the clock once when both ports are one device.
+    handOver(op, opened ? device : -1, std::move(port));
+    return opened;
+}
+
+void RealtimeEngine::handOver(EngineOp op, int32_t device, std::unique_ptr<MidiOutPort> port) {
+    const uint32_t before = handedBack_.load(std::memory_order_acquire);
+    push({{op, {device}}, port.release()});
+    handedBack_.wait(before, std::memory_order_acquire);
+    delete retired_.exchange(nullptr, std::memory_order_acquire);
+}
+
+void RealtimeEngine::runClock() {
+    // Without SCHED_FIFO the kernel would otherwise defer every wake-up by up to 50 us.
+    prctl(PR_SET_TIMERSLACK, 1UL);
+    TickOutput out;
+    for (;;) {
+        const uint32_t posted = posted_.load(std::memory_order_acquire);
+        // Read before the queue is emptied: what was queued before the quit is still applied.
+        const bool quitting = quit_.load(std::memory_order_acquire);
+        applyRequests(out);
+        if (quitting) return;
+        if (!core_.running()) {
+            posted_.wait(posted, std::memory_order_acquire);
+            continue;
+        }
+        const int64_t due = runStartNs_ + core_.nextTickTimeNs();
+        if (monotonicNs() < due) {
+            sleepUntil(due);
+            continue;
+        }
+        core_.tick(out);
+        sendOutput(out);
+    }
+}
+
+void RealtimeEngine::applyRequests(TickOutput& out) {
+    bool took = false;
+    for (Request request; requests_.pop(request);) {
+        took = true;
+        const uint32_t run = core_.run();
+        core_.apply(request.command, out);
+        if (core_.run() != run) runStartNs_ = monotonicNs();
+        // Through the old port: the notes a port call ends were started there.
+        sendOutput(out);
+        if (const std::optional<EnginePort> port = portOf(request.command.op)) {
+            std::unique_ptr<MidiOutPort>& slot = ports_[index(*port)];
+            retired_.store(slot.release(), std::memory_order_relaxed);
+            slot.reset(request.port);
+            handedBack_.fetch_add(1);
+            handedBack_.notify_one();
+        }
+    }
+    if (took) {
+        consumed_.fetch_add(1);
+        consumed_.notify_one();
+    }
+}
+
+void RealtimeEngine::sendOutput(const TickOutput& out) {
+    for (EnginePort p : {EnginePort::Sequencer, EnginePort::Sync}) {
+        MidiOutPort* port = ports_[index(p)].get();
+        if (port == nullptr) continue;
+        for (const MidiMessage& message : out.port(p)) {
+            port->send(std::span<const uint8_t>(message.bytes.data(), message.size));
+        }
+    }
+    bool posted = false;
+    for (const EngineMessage& message : out.messages) posted = messages_.push(message) || posted;
+    if (posted && !wakePending_.exchange(true, std::memory_order_acq_rel)) {
+        const uint64_t one = 1;
+        // Cannot fail: the window thread reads the counter back long before it could overflow.
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+    }
+}
+
+}  // namespace kelmora

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+namespace kelmora::test {
+
+// A JACK server with the dummy driver and no audio hardware, for as long as the object lives:
+// `jackd -R -S -d dummy -r 48000 -p 256`, or with --no-realtime when that does not come up,
+// under a name of its own. Points this process's JACK clients at it (JACK_DEFAULT_SERVER) and
+// keeps them from starting another (JACK_NO_START_SERVER). The server is stopped by its process
+// id, and is killed with the thread that made it should that end first. Throws
+// std::runtime_error, with the server's output, when no server answers.
+class JackServer {
+public:
+    JackServer();
+    ~JackServer();
+    JackServer(const JackServer&) = delete;
+    JackServer& operator=(const JackServer&) = delete;
+
+    const std::string& name() const { return name_; }
+    bool realtime() const { return realtime_; }
+
+private:
+    std::string name_;
+    std::filesystem::path log_;
+    pid_t pid_ = -1;
+    bool realtime_ = false;
+};
+
+}  // namespace kelmora::test

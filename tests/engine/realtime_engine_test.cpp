@@ -1,0 +1,315 @@
+#include "engine/realtime_engine.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <ostream>
+#include <set>
+#include <thread>
+#include <tuple>
+#include <utility>
+
+#include "busy_pattern.h"
+#include "midi/loopback_system.h"
+#include "notification_pump.h"
+#include "reference_playback.h"
+
+namespace kelmora::test {
+namespace {
+
+constexpr uint8_t kStop = 0xFC;
+
+class MessageLog : public EngineMessageSink {
+public:
+    void engineMessage(const EngineMessage& message) override { messages.push_back(message); }
+    std::vector<EngineMessage> messages;
+};
+
+using MessageFields = std::tuple<uint32_t, int32_t, int32_t, uint32_t>;
+std::vector<MessageFields> fields(const std::vector<EngineMessage>& messages) {
+    std::vector<MessageFields> out;
+    for (const EngineMessage& m : messages) out.emplace_back(m.msg, m.wParam, m.lParam, m.run);
+    return out;
+}
+
+bool isNoteOn(const MessageBytes& m) {
+    return m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] > 0;
+}
+bool isNoteOff(const MessageBytes& m) {
+    return m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] == 0;
+}
+
+// (status, key) of the notes that `sent` starts and does not end.
+std::set<std::pair<int, int>> soundingNotes(const std::vector<MessageBytes>& sent) {
+    std::set<std::pair<int, int>> sounding;
+    for (const MessageBytes& m : sent) {
+        if (isNoteOn(m)) sounding.emplace(m[0], m[1]);
+        if (isNoteOff(m)) sounding.erase({m[0], m[1]});
+    }
+    return sounding;
+}
+
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& c) {
+    return c.param.name;
+}
+template <typename Case>
+void printCase(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// How often the engine woke the window thread since the last look.
+uint64_t wakeUps(const RealtimeEngine& engine) {
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(engine.notificationFd(), &count, sizeof count);
+    return count;
+}
+
+// One output device whose port holds every send at a gate until the gate opens.
+class GatedSystem : public MidiSystem {
+public:
+    void openGate() {
+        const std::lock_guard lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    bool holdingASend() const {
+        const std::lock_guard lock(mutex_);
+        return holding_;
+    }
+    std::vector<MessageBytes> sent() const {
+        const std::lock_guard lock(mutex_);
+        return sent_;
+    }
+
+    int inputDeviceCount() const override { return 0; }
+    std::string inputDeviceName(int) const override { return {}; }
+    int outputDeviceCount() const override { return 1; }
+    std::string outputDeviceName(int) const override { return "Gated"; }
+    std::unique_ptr<MidiInputConnection> openInput(int, MidiInputQueue&) override {
+        return nullptr;
+    }
+    std::unique_ptr<MidiOutPort> openOutPort(int device) override {
+        return device == 0 ? std::make_unique<Port>(*this) : nullptr;
+    }
+
+private:
+    class Port : public MidiOutPort {
+    public:
+        explicit Port(GatedSystem& system) : system_(system) {}
+        void send(std::span<const uint8_t> bytes) override { system_.pass(bytes); }
+
+    private:
+        GatedSystem& system_;
+    };
+
+    void pass(std::span<const uint8_t> bytes) {
+        std::unique_lock lock(mutex_);
+        holding_ = !open_;
+        changed_.wait(lock, [this] { return open_; });
+        holding_ = false;
+        sent_.emplace_back(bytes.begin(), bytes.end());
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+    bool holding_ = false;
+    std::vector<MessageBytes> sent_;
+};
+
+TEST(RealtimeEngine, AppliesEveryCallInOrderAlsoWhenTheQueueIsFull) {
+    constexpr std::size_t kQueue = 4;
+    constexpr int kCalls = 1000;
+    GatedSystem midi;
+    RealtimeEngine engine(midi, {.requests = kQueue, .messages = 16});
+    ASSERT_EQ(engine.OpenMidiPort32(0), 1);
+    engine.DefineController32(0, 7);
+
+    std::atomic<int> issued{0};
+    std::thread window([&] {
+        for (int i = 0; i < kCalls; ++i) {
+            issued.fetch_add(1);
+            engine.SetController32(0, i % 128);  // each value differs from the last: each is sent
+        }
+    });
+    // The clock thread is held in the send of the first call while the calls fill the queue
+    // behind it: the one after them cannot go in.
+    EXPECT_TRUE(waitUntil(
+        [&] { return midi.holdingASend() && issued.load() >= static_cast<int>(kQueue) + 1; }));
+    midi.openGate();
+    window.join();
+    engine.CloseMidiPort32();  // returns once everything called before it was applied
+
+    std::vector<MessageBytes> expected;
+    for (int i = 0; i < kCalls; ++i) expected.push_back({0xB0, 7, static_cast<uint8_t>(i % 128)});
+    EXPECT_EQ(midi.sent(), expected);
+}
+
+struct PortCase {
+    const char* name;
+    std::function<uint8_t(RealtimeEngine&)> open;
+    uint8_t result;
+};
+void PrintTo(const PortCase& c, std::ostream* os) {
+    printCase(c, os);
+}
+
+class RealtimeEnginePorts : public ::testing::TestWithParam<PortCase> {};
+
+TEST_P(RealtimeEnginePorts, OpeningResult) {
+    LoopbackSystem midi;
+    midi.addOutputDevice("Out");
+    RealtimeEngine engine(midi);
+    EXPECT_EQ(GetParam().open(engine), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RealtimeEnginePorts,
+    ::testing::Values(
+        PortCase{"MidiDevice", [](RealtimeEngine& e) { return e.OpenMidiPort32(0); }, 1},
+        PortCase{"MidiNone", [](RealtimeEngine& e) { return e.OpenMidiPort32(-1); }, 0},
+        PortCase{"MidiMissing", [](RealtimeEngine& e) { return e.OpenMidiPort32(1); }, 0},
+        PortCase{"SyncDevice", [](RealtimeEngine& e) { return e.OpenSyncPort32(0); }, 1},
+        PortCase{"SyncNone", [](RealtimeEngine& e) { return e.OpenSyncPort32(-1); }, 1},
+        PortCase{"SyncMissing", [](RealtimeEngine& e) { return e.OpenSyncPort32(1); }, 0}),
+    caseName<PortCase>);
+
+// Playing the busy pattern at 240 BPM on loopback device 0, notifications going to `log`.
+class RealtimePlaying : public ::testing::Test {
+protected:
+    RealtimePlaying() {
+        midi.addOutputDevice("Out A");
+        midi.addOutputDevice("Out B");
+        engine.SetKelmoraHwnd32(&log);
+    }
+
+    void play() {
+        ASSERT_EQ(engine.OpenMidiPort32(0), 1);
+        loadBusyPattern(engine);
+        engine.SetKelmoraTempo32(240);
+        engine.StartKelmoraTimer32(10, 0);
+    }
+    // Until step `steps` has been processed: its notification is posted before the next clock.
+    bool waitForSteps(int steps) {
+        return waitUntil([&] { return clockCount(midi.sent(0)) > 6 * steps + 1; });
+    }
+
+    LoopbackSystem midi;
+    MessageLog log;
+    RealtimeEngine engine{midi};
+};
+
+TEST_F(RealtimePlaying, WakesTheWindowThreadOnceEachTimeNotificationsStartWaiting) {
+    play();
+    ASSERT_TRUE(waitForSteps(3));
+    EXPECT_EQ(wakeUps(engine), 1u);
+    ASSERT_TRUE(waitForSteps(5));
+    EXPECT_EQ(wakeUps(engine), 0u);  // more waiting, but they were waiting already
+    engine.deliverMessages();
+    EXPECT_GE(log.messages.size(), 5u);
+    const std::size_t delivered = log.messages.size();
+
+    ASSERT_TRUE(waitForSteps(8));
+    EXPECT_EQ(wakeUps(engine), 1u);
+    engine.deliverMessages();
+    EXPECT_GT(log.messages.size(), delivered);
+}
+
+struct EndingCase {
+    const char* name;
+    std::function<void(RealtimeEngine&)> end;
+    bool stops;
+};
+void PrintTo(const EndingCase& c, std::ostream* os) {
+    printCase(c, os);
+}
+
+class RealtimeEnding : public RealtimePlaying, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(RealtimeEnding, EndsEverySoundingNoteOnThePortItStartedOn) {
+    play();
+    ASSERT_TRUE(waitForSteps(2));
+    GetParam().end(engine);
+
+    const std::vector<MessageBytes> sent = midi.sent(0);
+    EXPECT_TRUE(std::ranges::any_of(sent, isNoteOn));
+    EXPECT_EQ(soundingNotes(sent), (std::set<std::pair<int, int>>{}));
+    if (GetParam().stops) {
+        const auto stop = std::ranges::find(sent, MessageBytes{kStop});
+        ASSERT_NE(stop, sent.end());
+        EXPECT_TRUE(std::all_of(stop + 1, sent.end(), isNoteOff));
+        return;
+    }
+    // Playing on: device 0 hears nothing more.
+    engine.deliverMessages();
+    const std::size_t stepsSoFar = log.messages.size();
+    ASSERT_TRUE(pumpUntil(engine, [&] { return log.messages.size() >= stepsSoFar + 3; }));
+    EXPECT_EQ(midi.sent(0), sent);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RealtimeEnding,
+    ::testing::Values(EndingCase{"Stop",
+                                 [](RealtimeEngine& e) {
+                                     e.StopKelmoraTimer32();
+                                     e.CloseSyncPort32();  // returns once the stop has gone out
+                                 },
+                                 true},
+                      EndingCase{"Close", [](RealtimeEngine& e) { e.CloseMidiPort32(); }, false},
+                      EndingCase{"Reopen", [](RealtimeEngine& e) { e.OpenMidiPort32(1); }, false}),
+    caseName<EndingCase>);
+
+struct DeviceCase {
+    const char* name;
+    int seqDevice;
+    int syncDevice;
+};
+void PrintTo(const DeviceCase& c, std::ostream* os) {
+    printCase(c, os);
+}
+
+class RealtimeThread : public ::testing::TestWithParam<DeviceCase> {};
+
+// Slow: plays half a bar on the real clock thread, and checks what went out and in what order,
+// never when.
+TEST_P(RealtimeThread, PlaysWhatTheCoreDrivenDirectlyPlays) {
+    const int seq = GetParam().seqDevice;
+    const int sync = GetParam().syncDevice;
+    LoopbackSystem midi;
+    midi.addOutputDevice("Out A");
+    midi.addOutputDevice("Out B");
+    MessageLog log;
+    RealtimeEngine engine(midi);
+    engine.SetKelmoraHwnd32(&log);
+    ASSERT_EQ(engine.OpenSyncPort32(sync), 1);
+    ASSERT_EQ(engine.OpenMidiPort32(seq), 1);
+    loadBusyPattern(engine);
+    engine.SetKelmoraTempo32(240);
+    engine.StartKelmoraTimer32(10, 0);
+    ASSERT_TRUE(pumpUntil(engine, [&] { return log.messages.size() >= 8; }));
+    engine.StopKelmoraTimer32();
+    engine.CloseMidiPort32();  // returns once the stop has gone out
+    engine.deliverMessages();
+
+    const std::vector<MessageBytes> seqSent = midi.sent(seq);
+    const Playback expected = referencePlayback(seq, sync, loadBusyPattern, clockCount(seqSent));
+    EXPECT_EQ(seqSent, expected.seq);
+    if (sync != seq) {
+        EXPECT_EQ(midi.sent(sync), expected.sync);
+    }
+    EXPECT_EQ(fields(log.messages), fields(expected.messages));
+}
+
+INSTANTIATE_TEST_SUITE_P(, RealtimeThread,
+                         ::testing::Values(DeviceCase{"SyncOnItsOwnDevice", 0, 1},
+                                           DeviceCase{"SyncOnTheSequencerDevice", 0, 0}),
+                         caseName<DeviceCase>);
+
+}  // namespace
+}  // namespace kelmora::test

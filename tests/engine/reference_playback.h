@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "core/engine.h"
+#include "core/engine_messages.h"
+
+namespace kelmora::test {
+
+using MessageBytes = std::vector<uint8_t>;
+
+struct Playback {
+    std::vector<MessageBytes> seq;   // the sequencer port
+    std::vector<MessageBytes> sync;  // the sync port
+    std::vector<EngineMessage> messages;
+};
+
+// What the engine core, driven directly, sends and posts for: the ports opened on the given
+// devices (-1 = none), `setUp`, a start, `ticks` clock ticks and a stop.
+Playback referencePlayback(int seqDevice, int syncDevice, const std::function<void(Engine&)>& setUp,
+                           int ticks);
+
+// The timing clocks (0xF8) among `sent`.
+int clockCount(const std::vector<MessageBytes>& sent);
+
+}  // namespace kelmora::test
