@@ -5,6 +5,7 @@
 #include "engine.h"
 #include "event_pump.h"
 #include "hooks.h"
+#include "midi_controls.h"
 #include "session.h"
 
 namespace kelmora {
@@ -16,6 +17,9 @@ struct Core {
     PanelHooks& panel;
     MainWindowHooks& mainWindow;
     EventPump& pump;
+    MidiInputControl& midiIn;
+    MidiOutputControl& midiOut;
+    MidiSetupHooks& midiSetup;
     std::filesystem::path configFolder;  // holds "kelmora.cfg" and "labels.cfg"
 };
 

@@ -22,6 +22,8 @@ public:
     // Lets the pending messages run once, engine notifications included. User input waits, so
     // no command starts in the middle of the caller.
     virtual void yieldExcludingUserInput() = 0;
+    // Lets every pending message run once, user input included.
+    virtual void yield() = 0;
     // The stopwatch that tick processing resets at the start of every tick; screen updates
     // are skipped once it passes the draw budget.
     virtual CStopWatch& stopWatch() = 0;

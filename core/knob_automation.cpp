@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core.h"
+#include "draw_budget.h"
 #include "export_hooks.h"
 
 namespace kelmora {
@@ -35,8 +36,7 @@ void updateKnobAutomation(Core& core, bool recording) {
                 value = a;
             }
             core.engine.PrepareController32(k, value);
-            // Tested afresh for every knob, so a slow tick stops drawing part-way.
-            if (core.pump.stopWatch().Elapsed() < s.drawBudget) core.panel.refreshKnobGfx(k);
+            drawKnob(core, k);
         }
         automation.bKnobDirty[k] = false;
     }

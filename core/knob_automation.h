@@ -55,7 +55,8 @@ void initKnobAutomation(KnobTrack& track, const std::array<int16_t, kKnobs>& sta
 // Writes v at the song position and holds knob k. The caller has set and shown the knob.
 void recordKnob(Session& s, int k, uint8_t v);
 // One step of automation at the song position: plays back every knob that is not held while
-// recording, and while playing writes each held knob's value over the track.
+// recording, and while playing writes each held knob's value over the track. Inside a tick its
+// redraws obey the draw budget.
 void updateKnobAutomation(Core& core, bool recording);
 // The export's variant: plays the track back into the export file; nothing while recording.
 void updateKnobAutomationMIDExp(Session& s, MidiExportHooks& exporter, bool recording);

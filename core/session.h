@@ -34,7 +34,15 @@ struct Session {
     std::array<int16_t, kModules> moduleStep{};  // as last reported by the engine
     std::array<int32_t, kModules> stepLatch{};   // module steps of the offline renderers
     std::array<std::string, kKnobs> knobLabel{};
-    int32_t drawBudget = 0;  // ms of a tick's work after which screen updates are skipped
+    int32_t drawBudget = 0;   // ms of a tick's work after which screen updates are skipped
+    bool bClockUsed = false;  // a tick is being processed
+    // Knob redraws a tick skipped for the draw budget, still to be done.
+    std::array<bool, kKnobs> knobRedrawPending{};
+
+    int16_t curInterval = 0;  // ms per 16th step of the running engine clock, 0 = stopped
+    uint32_t clockRuns = 0;   // clock starts so far; the engine numbers its runs alike
+    uint32_t liveRun = 0;     // the run whose step messages count, 0 = none
+    std::array<int16_t, 2> slideNote{};  // per 103 module, a note held over by a slide, 0 = none
 
     SongStore song;
     KnobAutomation automation;

@@ -60,6 +60,7 @@ TEST(UpdateKnobAutomation, PlaysBackOrRecordsAKnob) {
         s.automation.bKnobHeld[3] = c.held;
         s.automation.bKnobDirty.fill(true);
         s.bPlaying = c.playing;
+        s.bClockUsed = true;  // inside a tick, where the budget counts
         t.pump.watch.elapsed = c.overBudget ? 10 : 9;
 
         updateKnobAutomation(t.core, c.recording);
@@ -164,6 +165,7 @@ TEST(UpdateKnobAutomation, TestsTheBudgetBeforeEachRedraw) {
     knobsOnTheirTrack(s);
     s.drawBudget = 5;
     s.perfRecord.knobValue.fill(1);
+    s.bClockUsed = true;
     t.pump.watch.advancePerRead = 1;  // each reading finds one more millisecond gone
 
     updateKnobAutomation(t.core, false);
@@ -174,6 +176,21 @@ TEST(UpdateKnobAutomation, TestsTheBudgetBeforeEachRedraw) {
                                                                 {"refreshKnobGfx", {2}},
                                                                 {"refreshKnobGfx", {3}},
                                                                 {"refreshKnobGfx", {4}}}));
+    for (int k = 0; k < kKnobs; ++k) EXPECT_EQ(s.knobRedrawPending[k], k >= 5) << k;
+}
+
+TEST(UpdateKnobAutomation, OutsideATickTheBudgetDoesNotApply) {
+    test::TestCore t;
+    Session& s = *t.session;
+    knobsOnTheirTrack(s);
+    s.automation.knobAutomation.at(0, 6) = 50;
+    t.pump.watch.elapsed = 5000;  // the last tick started long ago
+
+    updateKnobAutomation(t.core, false);  // as Edit > Paste calls it
+
+    EXPECT_EQ(t.log.calls(),
+              (std::vector<Call>{{"PrepareController32", {6, 50}}, {"refreshKnobGfx", {6}}}));
+    EXPECT_FALSE(s.knobRedrawPending[6]);
 }
 
 class RecordingExport : public MidiExportHooks {

@@ -22,13 +22,17 @@ public:
     int32_t advancePerRead = 0;
 };
 
-// Logs each yield and runs `onYield` there, so a test can act at exactly that point (an engine
-// step, a MIDI message).
+// Logs each yield ("yield" without user input, "yieldAll" with it) and runs `onYield` there, so
+// a test can act at exactly that point (an engine step, a MIDI message).
 class ScriptedPump : public EventPump {
 public:
     explicit ScriptedPump(CallLog& log) : log_(log) {}
     void yieldExcludingUserInput() override {
         log_.add("yield");
+        if (onYield) onYield();
+    }
+    void yield() override {
+        log_.add("yieldAll");
         if (onYield) onYield();
     }
     CStopWatch& stopWatch() override { return watch; }

@@ -5,12 +5,14 @@
 
 namespace kelmora::test {
 
-// Records every engine call with its arguments, in order. The port openings answer `portResult`.
+// Records every engine call with its arguments, in order. The port openings answer what the test
+// sets.
 class RecordingEngine : public Engine {
 public:
     explicit RecordingEngine(CallLog& log) : log_(log) {}
 
-    uint8_t portResult = 1;
+    uint8_t midiPortResult = 1;
+    uint8_t syncPortResult = 1;
     EngineMessageSink* messageSink = nullptr;
 
     void SetKelmoraHwnd32(EngineMessageSink* sink) override {
@@ -27,11 +29,11 @@ public:
     void SetKelmoraTempo32(int32_t bpm) override { log_.add("SetKelmoraTempo32", {bpm}); }
     uint8_t OpenMidiPort32(int32_t device) override {
         log_.add("OpenMidiPort32", {device});
-        return portResult;
+        return midiPortResult;
     }
     uint8_t OpenSyncPort32(int32_t device) override {
         log_.add("OpenSyncPort32", {device});
-        return portResult;
+        return syncPortResult;
     }
     void CloseMidiPort32() override { log_.add("CloseMidiPort32", {}); }
     void CloseSyncPort32() override { log_.add("CloseSyncPort32", {}); }

@@ -1,0 +1,131 @@
+#include "midi_ports.h"
+
+#include <array>
+#include <string>
+
+namespace kelmora {
+namespace {
+
+constexpr char kMidiWarning[] =
+    "Warning: Can't open selected MIDI Device(s) or No MIDI Device(s) Selected.\n"
+    "MIDI has been disabled.  Select Midi Devices from Midi Setup.";
+
+// Drops every status, then lets the timing clock and active sensing through.
+void closeInputFilter(MidiInputControl& in) {
+    constexpr std::array<uint8_t, 8> kKinds{0x90, 0x80, 0xB0, 0xA0, 0xC0, 0xE0, 0xF0, 0xD0};
+    for (int c = 0; c < 16; ++c) {
+        for (uint8_t kind : kKinds) in.setStatusFilter(static_cast<uint8_t>(kind + c), true);
+    }
+    in.setStatusFilter(0xFE, false);
+    in.setStatusFilter(0xF8, false);
+}
+
+// The stored index when its list still has that device, else the list's last device (-1 for an
+// empty list); an index below -1 means none.
+int16_t deviceInRange(int16_t device, int count) {
+    if (device < -1) return -1;
+    return device < count ? device : static_cast<int16_t>(count - 1);
+}
+
+}  // namespace
+
+void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity) {
+    core.midiOut.sendShortMessage(static_cast<uint8_t>(0x90 + channel), static_cast<uint8_t>(note),
+                                  static_cast<uint8_t>(velocity));
+}
+
+bool openMidiPorts(Core& core) {
+    const MidiConfig& c = core.session.midiConfig;
+    MidiInputControl& in = core.midiIn;
+    const bool syncOpen = core.engine.OpenSyncPort32(c.syncDevice) != 0;
+    const bool midiOpen = core.engine.OpenMidiPort32(c.outDevice) != 0;
+    const bool portsOpen = syncOpen && midiOpen;
+    // The program's own notes go to the sequencer port's device.
+    core.midiOut.selectSendDevice(c.outDevice);
+    core.engine.SetSyncOffset32(c.syncOffset);
+    if (core.midiOut.outputReady() > 0) closeInputFilter(in);
+    if (!in.isOpen() && c.inDevice >= 0) in.open(c.inDevice);
+    if (in.isOpen()) {
+        for (uint8_t channel : c.channel) in.setStatusFilter(0x90 + channel, false);
+        in.setStatusFilter(0x90 + c.phraseChannel, false);
+        in.setStatusFilter(0xB0 + c.controlChannel, false);
+        in.startDelivery();
+    }
+    const bool open = in.isOpen() && portsOpen;
+    if (open) {
+        sendNoteOn(core, 15, 1, 0);
+        core.pump.yield();
+    } else {
+        core.mainWindow.showMessageBox(kMidiWarning);
+    }
+    return open;
+}
+
+void closeMidiPorts(Core& core) {
+    core.engine.CloseMidiPort32();
+    core.engine.CloseSyncPort32();
+    core.midiOut.selectSendDevice(-1);
+    if (core.midiIn.isOpen()) core.midiIn.close();
+}
+
+void loadMidiDeviceLists(Core& core) {
+    MidiConfig& c = core.session.midiConfig;
+    MidiSetupHooks& setup = core.midiSetup;
+    for (MidiSetupList list :
+         {MidiSetupList::ComboMidiIn, MidiSetupList::ComboMidiOut, MidiSetupList::ComboSyncOut}) {
+        setup.clearList(list);
+    }
+    const int inputs = core.midiIn.deviceCount();
+    for (int i = 0; i < inputs; ++i) {
+        setup.addListEntry(MidiSetupList::ComboMidiIn, core.midiIn.deviceName(i));
+    }
+    const int outputs = core.midiOut.deviceCount();
+    for (int i = 0; i < outputs; ++i) {
+        const std::string name = core.midiOut.deviceName(i);
+        setup.addListEntry(MidiSetupList::ComboMidiOut, name);
+        setup.addListEntry(MidiSetupList::ComboSyncOut, name);
+    }
+    c.outDevice = deviceInRange(c.outDevice, outputs);
+    setup.selectListEntry(MidiSetupList::ComboMidiOut, c.outDevice);
+    c.syncDevice = deviceInRange(c.syncDevice, outputs);
+    setup.selectListEntry(MidiSetupList::ComboSyncOut, c.syncDevice);
+    c.inDevice = deviceInRange(c.inDevice, inputs);
+    setup.selectListEntry(MidiSetupList::ComboMidiIn, c.inDevice);
+}
+
+void MidiInit(Core& core) {
+    closeMidiPorts(core);
+    if (openMidiPorts(core)) {
+        closeMidiPorts(core);
+        openMidiPorts(core);
+    }
+    PanelHooks& panel = core.panel;
+    panel.refresh103Patt(0);
+    panel.refresh103Patt(1);
+    panel.refresh109Patt(0);
+    for (int k = 0; k < kKnobs; ++k) panel.midiKnobUpdate(k);
+    panel.refreshTempo();
+    panel.StopPlay();
+}
+
+void MidiMsgEnable(Core& core, bool enable) {
+    MidiInputControl& in = core.midiIn;
+    in.stopDelivery();
+    while (in.queueCount() > 0) {
+        in.discardCurrentMessage();
+        core.pump.yield();
+    }
+    in.setMessageEvents(enable);
+    // A song played without recording leaves the control channel's controllers dropped.
+    if (enable) in.setStatusFilter(0xB0 + core.session.midiConfig.controlChannel, false);
+    in.startDelivery();
+}
+
+void killSlidingNotes(Core& core) {
+    const Session& s = core.session;
+    for (int m = 0; m < 2; ++m) {
+        if (s.slideNote[m] > 0) sendNoteOn(core, s.perfRecord.m103[m].channel, s.slideNote[m], 0);
+    }
+}
+
+}  // namespace kelmora

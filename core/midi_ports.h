@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "core.h"
+
+// The MIDI connection: the engine's sequencer and sync ports with the input control, the input
+// filter, the input's delivery mode, the device lists of the MIDI Setup window, and the few
+// messages the program sends itself.
+
+namespace kelmora {
+
+// Sends 0x90 + channel, note, velocity at once through the output control, unchecked.
+void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity);
+// Opens both output ports and the input and sets the input filter so that only the messages the
+// program handles get through. True when both ports and the input are open; otherwise the user
+// is warned, and what did open stays open.
+bool openMidiPorts(Core& core);
+// Closes both output ports, the output control's device and the input; the filter stays as it
+// is.
+void closeMidiPorts(Core& core);
+// Fills the MIDI Setup window's device lists and brings the stored device indexes into range: a
+// device that is gone falls back to the last of its list, or to -1 when the list is empty.
+void loadMidiDeviceLists(Core& core);
+// Start-up: opens the ports (twice when the first opening works), redraws the patterns, sends
+// every knob, shows the tempo and makes sure nothing plays.
+void MidiInit(Core& core);
+// Discards every waiting input message, then has the input raise its message events (true) or
+// keep arriving messages for polling (false). Switching them on lets the control channel's
+// controllers through again.
+void MidiMsgEnable(Core& core, bool enable);
+// Silences the notes held over by a slide.
+void killSlidingNotes(Core& core);
+
+}  // namespace kelmora

@@ -1,0 +1,313 @@
+#include "core/midi_ports.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_core.h"
+
+namespace kelmora {
+namespace {
+
+using test::Call;
+using Bytes = std::vector<uint8_t>;
+using Sent = std::vector<Bytes>;
+
+const std::string kWarning =
+    "Warning: Can't open selected MIDI Device(s) or No MIDI Device(s) Selected.\n"
+    "MIDI has been disabled.  Select Midi Devices from Midi Setup.";
+const Bytes kProbe{0x9F, 0x01, 0x00};
+
+// Input "In A", sequencer port "Out B", sync port "Out C"; module channels 0, 1 and 9, phrase
+// channel 14, control channel 3.
+void configure(Session& s) {
+    MidiConfig& c = s.midiConfig;
+    c.inDevice = 0;
+    c.outDevice = 1;
+    c.syncDevice = 2;
+    c.syncOffset = -2;
+    c.channel = {0, 1, 9};
+    c.phraseChannel = 14;
+    c.controlChannel = 3;
+}
+
+// A MIDI system of its own with `inputs` and `outputs` devices.
+struct Devices {
+    Devices(int inputs, int outputs) {
+        for (int i = 0; i < inputs; ++i) system.addInputDevice("In " + std::to_string(i));
+        for (int i = 0; i < outputs; ++i) system.addOutputDevice("Out " + std::to_string(i));
+    }
+    LoopbackSystem system;
+    MidiInput in{system};
+    MidiOutput out{system};
+};
+
+Core withDevices(test::TestCore& t, Devices& d) {
+    return {*t.session, t.engine, t.panel,     t.mainWindow,   t.pump,
+            d.in,       d.out,    t.midiSetup, t.folder.path()};
+}
+
+std::size_t count(const test::CallLog& log, const std::string& name) {
+    return log.named(name).size();
+}
+
+struct OpenCase {
+    const char* name;
+    int16_t inDevice;
+    uint8_t midiPort;
+    uint8_t syncPort;
+    bool opened;
+};
+
+TEST(OpenMidiPorts, ProbesWhenEverythingOpenedElseWarns) {
+    const OpenCase cases[] = {
+        {"working devices", 0, 1, 1, true},    {"no input chosen", -1, 1, 1, false},
+        {"input device gone", 7, 1, 1, false}, {"sequencer port fails", 0, 0, 1, false},
+        {"sync port fails", 0, 1, 0, false},
+    };
+    for (const OpenCase& c : cases) {
+        test::TestCore t;
+        configure(*t.session);
+        t.session->midiConfig.inDevice = c.inDevice;
+        t.engine.midiPortResult = c.midiPort;
+        t.engine.syncPortResult = c.syncPort;
+
+        EXPECT_EQ(openMidiPorts(t.core), c.opened) << c.name;
+
+        const std::vector<Call>& calls = t.log.calls();
+        ASSERT_GE(calls.size(), 3u) << c.name;
+        EXPECT_EQ(std::vector<Call>(calls.begin(), calls.begin() + 3),
+                  (std::vector<Call>{
+                      {"OpenSyncPort32", {2}}, {"OpenMidiPort32", {1}}, {"SetSyncOffset32", {-2}}}))
+            << c.name;
+        EXPECT_EQ(t.midiSystem->sent(1), c.opened ? Sent{kProbe} : Sent{}) << c.name;
+        EXPECT_EQ(count(t.log, "yieldAll"), c.opened ? 1u : 0u) << c.name;
+        const std::vector<Call> warning{{"showMessageBox", {}, kWarning}};
+        EXPECT_EQ(t.log.named("showMessageBox"), c.opened ? std::vector<Call>{} : warning)
+            << c.name;
+        // What did open stays open.
+        EXPECT_EQ(t.midiIn.isOpen(), c.inDevice == 0) << c.name;
+    }
+}
+
+TEST(OpenMidiPorts, InputPassesOnlyWhatTheProgramHandles) {
+    test::TestCore t;
+    configure(*t.session);
+    ASSERT_TRUE(openMidiPorts(t.core));
+
+    const std::pair<Bytes, bool> cases[] = {
+        {{0x90, 60, 100}, true},   // 103A's channel
+        {{0x91, 60, 100}, true},   // 103B's
+        {{0x99, 36, 100}, true},   // the 109's
+        {{0x9E, 1, 100}, true},    // the phrase channel
+        {{0xB3, 7, 64}, true},     // a controller on the control channel
+        {{0xF8}, true},            // timing clock
+        {{0xFE}, true},            // active sensing
+        {{0x92, 60, 100}, false},  // a note-on on another channel
+        {{0x80, 60, 0}, false},    // note-offs
+        {{0xB0, 7, 64}, false},    // controllers on other channels
+        {{0xC3, 5}, false},        // program changes
+        {{0xA0, 60, 1}, false},   {{0xD3, 1}, false},
+        {{0xE3, 0, 64}, false},   {{0xF0, 0x43, 0xF7}, false},
+        {{0xFA}, false},          {{0xFF}, false},
+    };
+    for (const auto& [bytes, passes] : cases) {
+        t.midiSystem->inject(0, bytes);
+        EXPECT_EQ(t.midiIn.queueCount(), passes ? 1 : 0) << std::hex << int{bytes[0]};
+        t.midiIn.discardCurrentMessage();
+    }
+}
+
+TEST(OpenMidiPorts, WithoutOutputDevicesLeavesTheFilterAsItWas) {
+    test::TestCore t;
+    Devices devices(1, 0);
+    Core core = withDevices(t, devices);
+    configure(*t.session);
+    t.session->midiConfig.outDevice = -1;
+    t.session->midiConfig.syncDevice = -1;
+    t.engine.midiPortResult = 0;  // as the engine answers for no device
+    devices.in.setStatusFilter(0x91, true);
+
+    EXPECT_FALSE(openMidiPorts(core));
+
+    for (const Bytes& passes : {Bytes{0xC0, 1}, Bytes{0xB0, 7, 1}, Bytes{0x91, 60, 1}}) {
+        devices.system.inject(0, passes);
+    }
+    EXPECT_EQ(devices.in.queueCount(), 3);
+}
+
+TEST(MidiInit, WithWorkingDevicesOpensTwiceThenSetsUpThePanel) {
+    test::TestCore t;
+    configure(*t.session);
+
+    MidiInit(t.core);
+
+    EXPECT_EQ(t.midiSystem->sent(1), (Sent{kProbe, kProbe}));
+    EXPECT_EQ(count(t.log, "showMessageBox"), 0u);
+    std::vector<std::string> ports;
+    for (const std::string& name : t.log.names()) {
+        if (name.starts_with("Open") || name.starts_with("Close")) ports.push_back(name);
+    }
+    EXPECT_EQ(ports,
+              (std::vector<std::string>{"CloseMidiPort32", "CloseSyncPort32", "OpenSyncPort32",
+                                        "OpenMidiPort32", "CloseMidiPort32", "CloseSyncPort32",
+                                        "OpenSyncPort32", "OpenMidiPort32"}));
+    EXPECT_TRUE(t.midiIn.isOpen());
+
+    std::vector<Call> panel{
+        {"refresh103Patt", {0}}, {"refresh103Patt", {1}}, {"refresh109Patt", {0}}};
+    for (int k = 0; k < kKnobs; ++k) panel.push_back({"midiKnobUpdate", {k}});
+    panel.push_back({"refreshTempo"});
+    panel.push_back({"StopPlay"});
+    const std::vector<Call>& calls = t.log.calls();
+    ASSERT_GE(calls.size(), panel.size());
+    EXPECT_EQ(
+        std::vector<Call>(calls.end() - static_cast<std::ptrdiff_t>(panel.size()), calls.end()),
+        panel);
+}
+
+TEST(MidiInit, AFailedOpeningWarnsOnceAndIsNotRepeated) {
+    test::TestCore t;
+    configure(*t.session);
+    t.session->midiConfig.inDevice = -1;
+
+    MidiInit(t.core);
+
+    EXPECT_EQ(count(t.log, "showMessageBox"), 1u);
+    EXPECT_EQ(count(t.log, "OpenMidiPort32"), 1u);
+    EXPECT_TRUE(t.midiSystem->sent(1).empty());
+    EXPECT_EQ(t.log.calls().back(), (Call{"StopPlay"}));
+}
+
+TEST(CloseMidiPorts, ClosesThePortsAndTheInputButNotTheFilter) {
+    test::TestCore t;
+    configure(*t.session);
+    openMidiPorts(t.core);
+    t.log.clear();
+
+    closeMidiPorts(t.core);
+
+    EXPECT_EQ(t.log.calls(), (std::vector<Call>{{"CloseMidiPort32", {}}, {"CloseSyncPort32", {}}}));
+    EXPECT_FALSE(t.midiIn.isOpen());
+    t.midiIn.open(0);
+    t.midiIn.startDelivery();
+    t.midiSystem->inject(0, {0xC0, 1});
+    EXPECT_EQ(t.midiIn.queueCount(), 0);
+}
+
+struct ListCase {
+    const char* name;
+    int inputs;
+    int outputs;
+    std::array<int16_t, 3> stored;  // outDevice, syncDevice, inDevice
+    std::array<int16_t, 3> kept;
+};
+
+TEST(LoadMidiDeviceLists, FillsTheListsAndBringsTheDevicesIntoRange) {
+    const ListCase cases[] = {
+        {"present devices stay", 2, 3, {1, 0, 1}, {1, 0, 1}},
+        {"gone devices fall back to the last", 2, 3, {5, 3, 2}, {2, 2, 1}},
+        {"none stays none", 2, 3, {-1, -1, -1}, {-1, -1, -1}},
+        {"no devices at all", 0, 0, {0, 2, 0}, {-1, -1, -1}},
+        {"damaged indexes mean none", 2, 3, {-5, -2, -9}, {-1, -1, -1}},
+    };
+    for (const ListCase& c : cases) {
+        test::TestCore t;
+        Devices devices(c.inputs, c.outputs);
+        Core core = withDevices(t, devices);
+        MidiConfig& config = t.session->midiConfig;
+        config.outDevice = c.stored[0];
+        config.syncDevice = c.stored[1];
+        config.inDevice = c.stored[2];
+
+        loadMidiDeviceLists(core);
+
+        EXPECT_EQ((std::array{config.outDevice, config.syncDevice, config.inDevice}), c.kept)
+            << c.name;
+        std::vector<std::string> inputs;
+        for (int i = 0; i < c.inputs; ++i) inputs.push_back("In " + std::to_string(i));
+        std::vector<std::string> outputs;
+        for (int i = 0; i < c.outputs; ++i) outputs.push_back("Out " + std::to_string(i));
+        const test::FakeMidiSetup& setup = t.midiSetup;
+        EXPECT_EQ(setup[MidiSetupList::ComboMidiIn].entries, inputs) << c.name;
+        EXPECT_EQ(setup[MidiSetupList::ComboMidiOut].entries, outputs) << c.name;
+        EXPECT_EQ(setup[MidiSetupList::ComboSyncOut].entries, outputs) << c.name;
+        EXPECT_EQ(setup[MidiSetupList::ComboMidiOut].selected, c.kept[0]) << c.name;
+        EXPECT_EQ(setup[MidiSetupList::ComboSyncOut].selected, c.kept[1]) << c.name;
+        EXPECT_EQ(setup[MidiSetupList::ComboMidiIn].selected, c.kept[2]) << c.name;
+    }
+}
+
+class CountingListener : public MidiInputListener {
+public:
+    void messagesWaiting() override { ++calls; }
+    int calls = 0;
+};
+
+TEST(MidiMsgEnable, DiscardsWhatWaitsThenSwitchesTheMessageEvents) {
+    test::TestCore t;
+    CountingListener listener;
+    t.midiIn.setMessageListener(&listener);
+    t.midiIn.open(0);
+    t.midiIn.startDelivery();
+    for (uint8_t note : {60, 61, 62}) t.midiSystem->inject(0, {0x90, note, 100});
+    // An arrival while the queue is emptied is dropped with it.
+    bool arrived = false;
+    t.pump.onYield = [&t, &arrived] {
+        if (!std::exchange(arrived, true)) t.midiSystem->inject(0, {0x90, 63, 100});
+    };
+
+    MidiMsgEnable(t.core, true);
+    EXPECT_EQ(t.midiIn.queueCount(), 0);
+    EXPECT_EQ(count(t.log, "yieldAll"), 3u);
+    t.pump.onYield = nullptr;
+    t.midiSystem->inject(0, {0x90, 64, 100});
+    EXPECT_EQ(t.midiIn.queueCount(), 1);
+    EXPECT_EQ(listener.calls, 1);
+
+    MidiMsgEnable(t.core, false);
+    EXPECT_EQ(t.midiIn.queueCount(), 0);
+    t.midiSystem->inject(0, {0x90, 65, 100});
+    EXPECT_EQ(t.midiIn.queueCount(), 1) << "kept for polling";
+    EXPECT_EQ(listener.calls, 1);
+
+    t.midiIn.close();
+    t.midiIn.setMessageListener(nullptr);
+}
+
+TEST(MidiMsgEnable, SwitchingEventsOnPassesTheControlChannelsControllersAgain) {
+    test::TestCore t;
+    t.session->midiConfig.controlChannel = 3;
+    t.midiIn.open(0);
+    t.midiIn.startDelivery();
+    t.midiIn.setStatusFilter(0xB3, true);  // as song playback without recording leaves it
+
+    MidiMsgEnable(t.core, false);
+    t.midiSystem->inject(0, {0xB3, 20, 64});
+    EXPECT_EQ(t.midiIn.queueCount(), 0) << "polling changes nothing";
+
+    MidiMsgEnable(t.core, true);
+    t.midiSystem->inject(0, {0xB3, 20, 64});
+    EXPECT_EQ(t.midiIn.queueCount(), 1);
+}
+
+TEST(KillSlidingNotes, SilencesHeldSlideNotesOnTheModulesOwnChannel) {
+    test::TestCore t;
+    Session& s = *t.session;
+    s.perfRecord.m103[1].channel = 5;
+    s.midiConfig.channel = {0, 7, 9};
+    t.midiOut.selectSendDevice(0);
+
+    killSlidingNotes(t.core);
+    EXPECT_TRUE(t.midiSystem->sent(0).empty()) << "no slide note is held";
+
+    s.slideNote = {0, 40};
+    killSlidingNotes(t.core);
+    EXPECT_EQ(t.midiSystem->sent(0), (Sent{{0x95, 40, 0}}));
+}
+
+}  // namespace
+}  // namespace kelmora
