@@ -1,0 +1,165 @@
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QTest>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/panel_stand_in.h"
+#include "kelmora_panel.h"
+#include "panel_control.h"
+#include "panel_pictures.h"
+#include "pixel_places.h"
+#include "strip_geometry.h"
+#include "test_core.h"
+
+using kelmora::Control;
+
+namespace {
+
+// Records the events a control forwards, by name.
+class EventLog : public kelmora::PanelEvents {
+public:
+    void MouseDown(Control, int, const kelmora::PanelMouse& m) override {
+        names.push_back("MouseDown " + std::to_string(m.button));
+    }
+    void MouseMove(Control, int, const kelmora::PanelMouse&) override {
+        names.emplace_back("MouseMove");
+    }
+    void MouseUp(Control, int, const kelmora::PanelMouse& m) override {
+        names.push_back("MouseUp " + std::to_string(m.button));
+    }
+    void Click(Control, int) override { names.emplace_back("Click"); }
+    void DblClick(Control, int) override { names.emplace_back("DblClick"); }
+    void Form_MouseDown(const kelmora::PanelMouse&) override {
+        names.emplace_back("Form_MouseDown");
+    }
+
+    std::vector<std::string> names;
+};
+
+void send(QWidget& widget, QEvent::Type type, Qt::MouseButton button, QPoint at = {5, 5}) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent event(type, at, widget.mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &event);
+}
+
+// The panel in a main window of the given size, with its behaviour over a fresh session.
+struct PanelWindow {
+    explicit PanelWindow(QSize size) {
+        window.resize(size);
+        kelmoraPanel->GraphicModeAdjust();
+        kelmoraPanel->loadKnobs(behaviour);
+        window.show();
+    }
+
+    kelmora::test::TestCore t;
+    QMainWindow window;
+    KelmoraPanel* kelmoraPanel = KelmoraPanel::createIn(window);
+    PanelStandIn behaviour{*kelmoraPanel, *t.session, t.engine, t.pump};
+};
+
+}  // namespace
+
+class PanelWidgetsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void clicksArriveInTheHandlersOrder();
+    void disabledControlTakesNoMouse();
+    void everyPictureHasItsSizeAndFrames();
+    void panelStandsAtItsPlaceAndSelectsByClick();
+};
+
+void PanelWidgetsTest::clicksArriveInTheHandlersOrder() {
+    EventLog log;
+    ClickArea area(Control::ediSel, 1, nullptr);
+    area.resize(20, 20);
+    area.setEvents(&log);
+
+    // A double click: the second press reports DblClick, and its release no Click.
+    send(area, QEvent::MouseButtonPress, Qt::LeftButton);
+    send(area, QEvent::MouseButtonRelease, Qt::LeftButton);
+    send(area, QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(area, QEvent::MouseButtonRelease, Qt::LeftButton);
+    // The right button clicks nothing; a left release away from the control neither.
+    send(area, QEvent::MouseButtonPress, Qt::RightButton);
+    send(area, QEvent::MouseButtonRelease, Qt::RightButton);
+    send(area, QEvent::MouseButtonPress, Qt::LeftButton);
+    send(area, QEvent::MouseButtonRelease, Qt::LeftButton, {40, 5});
+
+    const std::vector<std::string> expected = {
+        "MouseDown 1", "MouseUp 1", "Click",       "DblClick",  "MouseUp 1",
+        "MouseDown 2", "MouseUp 2", "MouseDown 1", "MouseUp 1",
+    };
+    QCOMPARE(log.names, expected);
+}
+
+void PanelWidgetsTest::disabledControlTakesNoMouse() {
+    EventLog log;
+    ClickArea area(Control::knobSprite, 3, nullptr);
+    area.resize(20, 20);
+    area.setEvents(&log);
+    area.setEnabled(false);
+    send(area, QEvent::MouseButtonPress, Qt::LeftButton);
+    send(area, QEvent::MouseButtonRelease, Qt::LeftButton);
+    QVERIFY(log.names.empty());
+}
+
+void PanelWidgetsTest::everyPictureHasItsSizeAndFrames() {
+    constexpr double kDense = 2;
+    const PanelPictures pictures(PixelPlaces(kelmora::designedLayout(), 15, 15), kDense);
+    for (int kind = 0; kind < kelmora::kControlKinds; ++kind) {
+        const auto c = static_cast<Control>(kind);
+        const kelmora::ControlInfo& info = kelmora::controlInfo(c);
+        if (info.kind != kelmora::ControlKind::Strip && info.kind != kelmora::ControlKind::Lamp) {
+            continue;
+        }
+        for (int i = 0; i < info.count; ++i) {
+            const QPixmap& picture = pictures.forControl(c, i);
+            const kelmora::StripGeometry strip = info.kind == kelmora::ControlKind::Lamp
+                                                     ? kelmora::kStepLampStrip
+                                                     : kelmora::stripGeometry(c, i);
+            const QString what = QStringLiteral("%1(%2)").arg(info.name).arg(i);
+            QCOMPARE(picture.devicePixelRatio(), kDense);
+            QVERIFY2(picture.deviceIndependentSize() == QSizeF(strip.width, strip.height),
+                     qPrintable(what));
+            const int length = strip.vertical ? strip.height : strip.width;
+            // A knob strip of 1943 pixels shows its last frame one pixel narrower.
+            QVERIFY2((length + strip.frameSize - 1) / strip.frameSize >= strip.frames,
+                     qPrintable(what));
+        }
+    }
+    QCOMPARE(pictures.forControl(Control::Image1, 1).deviceIndependentSize(), QSizeF(317, 318));
+}
+
+void PanelWidgetsTest::panelStandsAtItsPlaceAndSelectsByClick() {
+    {
+        PanelWindow small(QSize(300, 200));
+        QCOMPARE(small.kelmoraPanel->pos(), QPoint(0, 0));  // pinned, not pushed off the top left
+    }
+    PanelWindow p(QSize(800, 600));
+    KelmoraPanel& panel = *p.kelmoraPanel;
+    QCOMPARE(panel.size(), QSize(651, 399));
+    // Centred across the window's outer width.
+    QVERIFY(std::abs(2 * panel.pos().x() + 651 - p.window.frameGeometry().width()) <= 2);
+    const std::pair<Control, QRect> places[] = {
+        {Control::SelEditPicture, QRect(73, 32, 69, 24)},
+        {Control::Check1, QRect(178, 11, 36, 44)},
+        {Control::knobSprite, QRect(22, 79, 36, 32)},
+        {Control::LEDBar, QRect(175, 264, 298, 14)},
+        {Control::knobTempo, QRect(345, 345, 36, 32)},
+    };
+    for (const auto& [control, rect] : places)
+        QCOMPARE(panel.control(control, 0)->geometry(), rect);
+
+    QCOMPARE(panel.frame(Control::SelEditPicture, 2), 0);  // the pictures' first selection
+    QTest::mouseClick(panel.control(Control::ediSel, 1), Qt::LeftButton);
+    QCOMPARE(p.t.session->editSel, int16_t{1});
+    QCOMPARE(panel.frame(Control::SelEditPicture, 1), 0);
+    QCOMPARE(panel.frame(Control::SelEditPicture, 2), 1);
+}
+
+QTEST_MAIN(PanelWidgetsTest)
+#include "panel_widgets_test.moc"
