@@ -1,30 +1,59 @@
 #include <QApplication>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "config_folder.h"
 #include "core/core.h"
-#include "core/defaults.h"
 #include "core/session.h"
-#include "idle_engine.h"
+#include "engine/realtime_engine.h"
+#include "engine/realtime_notifier.h"
+#include "file_names.h"
 #include "kelmora_master.h"
+#include "kelmora_panel.h"
+#include "midi/midi_input.h"
+#include "midi/midi_output.h"
+#include "midi/rtmidi_system.h"
+#include "midi_setup_stand_in.h"
 #include "panel_stand_in.h"
 #include "qt_event_pump.h"
+#include "qt_user_dialogs.h"
+#include "single_instance.h"
+#include "startup.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kelmora"));
+    QtUserDialogs dialogs;
+    SingleInstance instance;
+    if (!instance.claim(dialogs)) return 0;
 
     auto session = std::make_unique<kelmora::Session>();
-    IdleEngine engine;
-    PanelStandIn panel;
+    kelmora::RtMidiSystem midiSystem(kelmora::midiApiFromEnvironment());
+    // Outlives the window, which closes the ports at its unload; its clock thread is joined at
+    // exit.
+    kelmora::RealtimeEngine engine(midiSystem);
     QtEventPump pump;
+    kelmora::MidiInput midiIn(midiSystem);
+    kelmora::MidiOutput midiOut(midiSystem);
+    MidiSetupStandIn midiSetup;
     // Before loadPanel: loading the configuration shows or hides the window's status bar.
-    KelmoraMaster window;
-    kelmora::Core core{*session, engine, panel, window, pump, configFolder()};
+    KelmoraMaster window(dialogs);
+    dialogs.setWindow(&window);
+    KelmoraPanel* kelmoraPanel = KelmoraPanel::createIn(window);
+    PanelStandIn panel(*kelmoraPanel, *session, engine, pump);
+    kelmora::Core core{*session, engine,  panel,     window,        pump,
+                       midiIn,   midiOut, midiSetup, configFolder()};
     window.setCore(core);
+    // Made after the window, so gone before it: no notification reaches a window being destroyed.
+    const RealtimeNotifier engineNotifications(engine);
 
-    kelmora::loadPanel(core);
-    session->bDirty = false;
-    window.show();
+    Main(
+        core, window,
+        [&] {
+            kelmoraPanel->GraphicModeAdjust();
+            kelmoraPanel->loadKnobs(panel);
+        },
+        kelmora::commandLineText(std::vector<std::string>(argv + 1, argv + argc)));
     return QApplication::exec();
 }

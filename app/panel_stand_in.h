@@ -1,24 +1,26 @@
 #pragma once
 
-#include <string>
+#include "panel/performance_panel.h"
 
-#include "core/hooks.h"
-
-// Takes the panel's calls and does nothing. The performance panel replaces it.
-class PanelStandIn : public kelmora::PanelHooks {
+// The performance panel, with the operations still to be built doing nothing: the transport,
+// the mode switch, the keyboard's step mode and the edits.
+class PanelStandIn : public kelmora::PerformancePanel {
 public:
-    void refreshTempo() override {}
-    void setEditSel(int) override {}
-    void setUserTitle(int, const std::string&) override {}
-    void refreshCurrBankPatt(int) override {}
-    void setNextBankPatt(int, int, int) override {}
-    void refresh109Patt(int) override {}
-    void refreshKnob(int) override {}
-    void refreshKnobGfx(int) override {}
-    void DisplaySongTime(int) override {}
-    void setLEDBarFrame(int, int) override {}
-    void setLoopPt(int, int) override {}
-    void setMicroDisplay(const std::string&) override {}
+    using PerformancePanel::PerformancePanel;
+    void StopPlay() override {}
     void SongSwitch(bool) override {}
-    void refreshAll() override {}
+    void playButton() override {}
+    void clearStepInc() override {}
+    void randPitch(int) override {}
+    void RandNote(int) override {}
+    void randAccent(int) override {}
+    void randoctave(int) override {}
+    void bankClick(int, int) override {}
+    void selPatt(int, int) override {}
+    void step103Click(int, int) override {}
+    void set103Note(int, int) override {}
+    void accentClick(int) override {}
+    void downClick(int) override {}
+    void upClick(int) override {}
+    void step109click(int) override {}
 };

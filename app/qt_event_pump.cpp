@@ -5,3 +5,7 @@
 void QtEventPump::yieldExcludingUserInput() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+
+void QtEventPump::yield() {
+    QCoreApplication::processEvents();
+}

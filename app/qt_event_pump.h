@@ -18,6 +18,7 @@ private:
 class QtEventPump : public kelmora::EventPump {
 public:
     void yieldExcludingUserInput() override;
+    void yield() override;
     kelmora::CStopWatch& stopWatch() override { return stopWatch_; }
 
 private:

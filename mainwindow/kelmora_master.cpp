@@ -2,46 +2,128 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QMenuBar>
-#include <QMessageBox>
+#include <QScreen>
 #include <QStatusBar>
 #include <algorithm>
 #include <iostream>
+#include <string_view>
 
 #include "core/config_files.h"
+#include "core/engine_link.h"
+#include "core/midi_ports.h"
 #include "core/perf_record.h"
+#include "file_names.h"
+#include "menu_tree.h"
+#include "pattern_randomizers.h"
 
-KelmoraMaster::KelmoraMaster(QWidget* parent) : QMainWindow(parent) {
+namespace {
+
+// The window's design size in pixels, below the menu bar.
+constexpr int kClientWidth = 727;
+constexpr int kClientHeight = 488;
+
+}  // namespace
+
+KelmoraMaster::KelmoraMaster(kelmora::UserDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs) {
     setWindowTitle(QStringLiteral("Kelmora 500Z"));
-
     auto* kelmoraStatus = new QStatusBar(this);
     kelmoraStatus->setObjectName(QStringLiteral("KelmoraStatus"));
     setStatusBar(kelmoraStatus);
+    buildMenus();
+}
 
-    QMenu* mnuEdit = menuBar()->addMenu(tr("&Edit"));
-    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
-    mnuEditPaste_ = mnuEdit->addAction(tr("&Paste"));
-    mnuEditPaste_->setObjectName(QStringLiteral("mnuEditPaste"));
-    mnuEditPaste_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+KelmoraMaster::~KelmoraMaster() {
+    unlinkEngine();
+}
 
-    QMenu* mnuOptions = menuBar()->addMenu(tr("&Options"));
-    mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
-    mnuStatusBarEnable_ = mnuOptions->addAction(tr("&Status Bar"));
-    mnuStatusBarEnable_->setObjectName(QStringLiteral("mnuStatusBarEnable"));
-    mnuStatusBarEnable_->setCheckable(true);
+void KelmoraMaster::setCore(kelmora::Core& core) {
+    core_ = &core;
+    documents_ = std::make_unique<kelmora::DocumentCommands>(core, dialogs_, dlgCommonDialog_);
+    connectCommands();
+}
+
+void KelmoraMaster::buildMenus() {
+    for (const kelmora::MenuDesign& design : kelmora::menuTree()) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(design.caption));
+        menu->setObjectName(QString::fromUtf8(design.name));
+        for (const kelmora::MenuItemDesign& item : design.items) {
+            QAction* action = std::string_view(item.caption) == "-"
+                                  ? menu->addSeparator()
+                                  : menu->addAction(QString::fromUtf8(item.caption));
+            action->setObjectName(QString::fromUtf8(item.name));
+            action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
+            action->setVisible(item.visible);
+            action->setEnabled(item.enabled);
+            action->setCheckable(item.checkable);
+        }
+    }
+}
+
+void KelmoraMaster::connectCommands() {
+    using kelmora::PatternRandomizer;
+    const auto on = [this](const char* name, auto command) {
+        connect(menuItem(name), &QAction::triggered, this, command);
+    };
+    on("mnuFileNew", [this] { documents_->mnuFileNew_Click(); });
+    on("mnuFileOpenPatt", [this] { documents_->mnuFileOpenPatt_Click(); });
+    on("mnuFileSavePatt", [this] { documents_->mnuFileSavePatt_Click(); });
+    on("mnuSaveAs", [this] { documents_->mnuSaveAs_Click(); });
+    on("mnuFileExit", [this] {
+        core_->panel.clearStepInc();
+        close();
+    });
+    on("mnuToolsRNotes", [this] { randomizePattern(*core_, PatternRandomizer::Pitch); });
+    on("mnuToolsRandRest", [this] { randomizePattern(*core_, PatternRandomizer::NotesRests); });
+    on("mnuToolsROctave", [this] { randomizePattern(*core_, PatternRandomizer::Octaves); });
+    on("mnuToolsRAccents", [this] { randomizePattern(*core_, PatternRandomizer::Accents); });
     // triggered, not toggled: showStatusBar sets the check mark without touching the setting.
-    connect(mnuStatusBarEnable_, &QAction::triggered, this,
-            &KelmoraMaster::mnuStatusBarEnable_Click);
+    on("mnuStatusBarEnable", &KelmoraMaster::mnuStatusBarEnable_Click);
+    on("mnuHelpContents", &KelmoraMaster::mnuHelpContents_Click);
+    on("mnuHelpAbout", &KelmoraMaster::mnuHelpAbout_Click);
+}
+
+QAction* KelmoraMaster::menuItem(const char* name) const {
+    return findChild<QAction*>(QString::fromUtf8(name));
+}
+
+void KelmoraMaster::MDIForm_Load() {
+    linkedEngine_ = &core_->engine;
+    linkedEngine_->SetKelmoraHwnd32(this);
+    resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    const QRect screenArea = screen()->geometry();
+    move(screenArea.width() / 2 - width() / 2, screenArea.height() / 2 - height() / 2);
+    core_->session.fileName = kelmora::kUntitled;
+    setCaption(kelmora::windowCaption(kelmora::kUntitled));
+}
+
+void KelmoraMaster::engineMessage(const kelmora::EngineMessage& message) {
+    kelmora::engineWindowProc(*core_, message);
+}
+
+void KelmoraMaster::unlinkEngine() {
+    if (linkedEngine_ == nullptr) return;
+    linkedEngine_->SetKelmoraHwnd32(nullptr);
+    linkedEngine_ = nullptr;
+}
+
+AboutWindow& KelmoraMaster::aboutWindow() {
+    if (!about_) about_ = std::make_unique<AboutWindow>(QStringLiteral(KELMORA_WEB_ADDRESS), this);
+    return *about_;
+}
+
+void KelmoraMaster::unloadAboutWindow() {
+    about_.reset();
 }
 
 void KelmoraMaster::showStatusBar(bool on) {
     statusBar()->setVisible(on);
-    mnuStatusBarEnable_->setChecked(on);
+    menuItem("mnuStatusBarEnable")->setChecked(on);
 }
 
 void KelmoraMaster::setPasteEnabled(bool enabled) {
-    mnuEditPaste_->setEnabled(enabled);
+    menuItem("mnuEditPaste")->setEnabled(enabled);
 }
 
 void KelmoraMaster::setCaption(const std::string& caption) {
@@ -49,7 +131,19 @@ void KelmoraMaster::setCaption(const std::string& caption) {
 }
 
 void KelmoraMaster::showMessageBox(const std::string& text) {
-    QMessageBox::warning(this, QCoreApplication::applicationName(), QString::fromStdString(text));
+    dialogs_.showExclamation(text);
+}
+
+void KelmoraMaster::setModeMenus(bool songMode) {
+    const kelmora::Session& s = core_->session;
+    const bool pasteEnabled = songMode ? s.song.bCopyFull : !s.bClipEmpty;
+    for (const kelmora::MenuItemState& state : kelmora::modeMenuStates(songMode, pasteEnabled)) {
+        QAction* action = menuItem(state.name);
+        action->setVisible(state.visible);
+        action->setEnabled(state.enabled);
+        if (state.caption != nullptr) action->setText(QString::fromUtf8(state.caption));
+    }
+    statusBar()->showMessage(QString::fromStdString(songMode ? statusSongMode : statusPattMode));
 }
 
 void KelmoraMaster::mnuStatusBarEnable_Click(bool checked) {
@@ -57,11 +151,45 @@ void KelmoraMaster::mnuStatusBarEnable_Click(bool checked) {
     core_->session.midiConfig.statusBarOn = checked ? kelmora::kTrue : kelmora::kFalse;
 }
 
+void KelmoraMaster::mnuHelpContents_Click() {
+    if (!help_) help_ = std::make_unique<HelpWindow>(this);
+    help_->show();
+    help_->raise();
+    help_->activateWindow();
+}
+
+void KelmoraMaster::mnuHelpAbout_Click() {
+    aboutWindow().showModal();
+}
+
 void KelmoraMaster::closeEvent(QCloseEvent* event) {
+    if (!unloaded_) {
+        if (!MDIForm_QueryUnload()) {
+            event->ignore();
+            return;
+        }
+        MDIForm_Unload();
+    }
+    event->accept();
+}
+
+bool KelmoraMaster::MDIForm_QueryUnload() {
+    if (documents_->wannaSaveYourWorkCancel()) return false;
+    if (core_->session.bPlaying) core_->panel.playButton();
+    if (centralWidget() != nullptr) centralWidget()->hide();
+    return true;
+}
+
+void KelmoraMaster::MDIForm_Unload() {
+    unloaded_ = true;
+    kelmora::closeMidiPorts(*core_);
     if (auto error = kelmora::saveGlobalConfig(*core_)) {
-        // One line, though both files may have failed.
+        // Reported, but the program ends all the same. One line, though both files may have
+        // failed.
         std::ranges::replace(*error, '\n', ' ');
         std::cerr << "kelmora: " << *error << '\n';
     }
-    event->accept();
+    unlinkEngine();
+    if (help_) help_->close();
+    if (about_) about_->close();
 }

@@ -1,37 +1,82 @@
 #pragma once
 
 #include <QMainWindow>
+#include <memory>
 #include <string>
 
+#include "about_window.h"
 #include "core/core.h"
+#include "core/engine_messages.h"
 #include "core/hooks.h"
+#include "document_commands.h"
+#include "help_window.h"
+#include "user_dialogs.h"
 
 class QAction;
 class QCloseEvent;
 
-// The main window. Its core is attached once the core exists, before anything runs on it:
-// the core refers to the window, so the window is made first.
-class KelmoraMaster : public QMainWindow, public kelmora::MainWindowHooks {
+// The main window: menus, status bar, the document commands, the close question and the unload.
+// Its core is attached once the core exists, before anything runs on it: the core refers to
+// the window, so the window is made first.
+class KelmoraMaster : public QMainWindow,
+                      public kelmora::MainWindowHooks,
+                      public kelmora::EngineMessageSink {
     Q_OBJECT
 
 public:
-    explicit KelmoraMaster(QWidget* parent = nullptr);
+    explicit KelmoraMaster(kelmora::UserDialogs& dialogs, QWidget* parent = nullptr);
+    // Unlinks the engine when the window goes without having closed.
+    ~KelmoraMaster() override;
 
-    void setCore(kelmora::Core& core) { core_ = &core; }
+    void setCore(kelmora::Core& core);
+
+    // Start-up's load of the window: the engine's notifications come here from now on, the
+    // window takes its size and place, and the document is untitled.
+    void MDIForm_Load();
+
+    kelmora::DocumentCommands& documents() { return *documents_; }
+    // Created on first use; it stays until unloaded.
+    AboutWindow& aboutWindow();
+    void unloadAboutWindow();
+    // The item of the menu tree named `name`; nullptr for none.
+    QAction* menuItem(const char* name) const;
 
     void showStatusBar(bool on) override;
     void setPasteEnabled(bool enabled) override;
     void setCaption(const std::string& caption) override;
     void showMessageBox(const std::string& text) override;
+    void setModeMenus(bool songMode) override;
+
+    // engineWindowProc, on the window thread.
+    void engineMessage(const kelmora::EngineMessage& message) override;
+
+    // The status texts of the last copy in pattern mode and in song mode; the mode switch shows
+    // the one of the mode entered.
+    std::string statusPattMode;
+    std::string statusSongMode;
 
 protected:
-    // The unload at exit: saves the settings. Always lets the window close.
+    // The close question, then the unload; Cancel keeps the window open.
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void mnuStatusBarEnable_Click(bool checked);
+    void buildMenus();
+    void connectCommands();
+    // Stops playback and hides the panel; false when the user cancelled the close.
+    bool MDIForm_QueryUnload();
+    void MDIForm_Unload();
+    void unlinkEngine();
 
+    void mnuStatusBarEnable_Click(bool checked);
+    void mnuHelpContents_Click();
+    void mnuHelpAbout_Click();
+
+    kelmora::UserDialogs& dialogs_;
     kelmora::Core* core_ = nullptr;
-    QAction* mnuEditPaste_;
-    QAction* mnuStatusBarEnable_;
+    kelmora::CommonDialog dlgCommonDialog_;
+    std::unique_ptr<kelmora::DocumentCommands> documents_;
+    std::unique_ptr<AboutWindow> about_;
+    std::unique_ptr<HelpWindow> help_;
+    kelmora::Engine* linkedEngine_ = nullptr;  // must outlive the window
+    bool unloaded_ = false;
 };
