@@ -24,12 +24,22 @@ inline ModuleState moduleState(PerfRecord& r, int m) {
     return {r.m109.currBank, r.m109.currPatt, r.m109.nextBank, r.m109.nextPatt};
 }
 
+struct PatternChoice {
+    uint8_t bank = 0;
+    uint8_t patt = 0;
+};
+
+// Module m's current bank and pattern.
+inline PatternChoice currentChoice(const PerfRecord& r, int m) {
+    if (m < 2) return {r.m103[m].currBank, r.m103[m].currPatt};
+    return {r.m109.currBank, r.m109.currPatt};
+}
+
 // The length in steps (loopPoint + 1) of module m's current pattern; never 0.
 inline int currentLength(const PerfRecord& r, int m) {
-    const uint8_t bank = m < 2 ? r.m103[m].currBank : r.m109.currBank;
-    const uint8_t patt = m < 2 ? r.m103[m].currPatt : r.m109.currPatt;
+    const PatternChoice current = currentChoice(r, m);
     // The engine reports banks and patterns as bytes; keep the index inside the module.
-    const int index = patternIndex(std::min<int>(bank, 3), std::min<int>(patt, 7));
+    const int index = patternIndex(std::min<int>(current.bank, 3), std::min<int>(current.patt, 7));
     const int16_t loopPoint =
         m < 2 ? r.m103[m].pattern[index].loopPoint : r.m109.pattern[index].loopPoint;
     return std::clamp<int>(loopPoint, 0, kSteps - 1) + 1;

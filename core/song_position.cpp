@@ -50,17 +50,21 @@ void initSongVars(Session& s) {
     song.copyBars = 1;
 }
 
-void initSong(Session& s) {
-    initSongVars(s);
-    initKnobAutomation(s.automation.knobAutomation, s.perfRecord.knobValue);
+void fillSongFromRecord(Session& s, const PerfRecord& record) {
     std::array<uint8_t, kModules> patt{};
     std::array<uint8_t, kModules> bank{};
     for (int m = 0; m < kModules; ++m) {
-        const ModuleState state = moduleState(s.perfRecord, m);
-        patt[m] = state.currPatt;
-        bank[m] = state.currBank;
+        const PatternChoice current = currentChoice(record, m);
+        patt[m] = current.patt;
+        bank[m] = current.bank;
     }
     s.song.fillSongBars(patt, bank);
+    initKnobAutomation(s.automation.knobAutomation, record.knobValue);
+}
+
+void initSong(Session& s) {
+    initSongVars(s);
+    fillSongFromRecord(s, s.perfRecord);
 }
 
 void songFwd(Core& core, int32_t count, bool byBars, bool keepRecording) {

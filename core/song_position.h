@@ -11,8 +11,10 @@ namespace kelmora {
 
 // Song mode and recording off, position 0, held knobs released, copy state cleared.
 void initSongVars(Session& s);
-// A song made of the live state: every bar plays each module's current pattern, every step of
-// the automation holds each knob's current value.
+// Every bar plays each module's current pattern in `record`, every step of the automation
+// holds the record's knob values.
+void fillSongFromRecord(Session& s, const PerfRecord& record);
+// initSongVars, then a song made of the live state (fillSongFromRecord of perfRecord).
 void initSong(Session& s);
 // Moves by count bars (to a bar's first step) or count steps, stopping at the song's ends.
 // Recording ends unless keepRecording.
