@@ -14,6 +14,7 @@
 #include "midi/midi_input.h"
 #include "midi/midi_output.h"
 #include "midi/rtmidi_system.h"
+#include "midi_input_notifier.h"
 #include "midi_setup_stand_in.h"
 #include "panel_stand_in.h"
 #include "qt_event_pump.h"
@@ -45,8 +46,17 @@ int main(int argc, char* argv[]) {
     kelmora::Core core{*session, engine,  panel,     window,        pump,
                        midiIn,   midiOut, midiSetup, configFolder()};
     window.setCore(core);
+    ElapsedStopWatch delayWatch;
+    panel.setCore(core, delayWatch);
     // Made after the window, so gone before it: no notification reaches a window being destroyed.
     const RealtimeNotifier engineNotifications(engine);
+    // Before the ports open. Incoming MIDI is handled as it arrives from the start, as after
+    // every stop.
+    const MidiInputNotifier midiInputEvents(core);
+    midiIn.setMessageEvents(true);
+    // The window has closed: a press animation or a start still letting events run ends now.
+    const QMetaObject::Connection shutDownOnClose =
+        QObject::connect(&app, &QGuiApplication::lastWindowClosed, [&panel] { panel.shutDown(); });
 
     Main(
         core, window,
@@ -55,5 +65,8 @@ int main(int argc, char* argv[]) {
             kelmoraPanel->loadKnobs(panel);
         },
         kelmora::commandLineText(std::vector<std::string>(argv + 1, argv + argc)));
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // A window destroyed while still shown reports its close, after the panel has gone.
+    QObject::disconnect(shutDownOnClose);
+    return exitCode;
 }

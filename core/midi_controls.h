@@ -64,6 +64,7 @@ public:
 
     // While on, every message entering the queue calls the listener. Off at first.
     virtual void setMessageEvents(bool on) = 0;
+    virtual bool messageEvents() const = 0;
     // nullptr for none. Set it, or clear it before the listener goes, while no device is open.
     virtual void setMessageListener(MidiInputListener* listener) = 0;
 

@@ -36,6 +36,8 @@ struct Session {
     std::array<std::string, kKnobs> knobLabel{};
     int32_t drawBudget = 0;   // ms of a tick's work after which screen updates are skipped
     bool bClockUsed = false;  // a tick is being processed
+    // StopPlay was asked for during a tick, which ends with it.
+    bool bStopAfterTick = false;
     // Knob redraws a tick skipped for the draw budget, still to be done.
     std::array<bool, kKnobs> knobRedrawPending{};
 

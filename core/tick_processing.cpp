@@ -108,6 +108,10 @@ void ProcessTick(Core& core) {
     showComingBar(core);
     retimeAfterTempoChange(core);
     s.bClockUsed = false;
+    if (s.bStopAfterTick) {
+        s.bStopAfterTick = false;
+        core.panel.StopPlay();
+    }
 }
 
 void BeginTicking(Core& core) {

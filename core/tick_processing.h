@@ -10,7 +10,8 @@ namespace kelmora {
 // advance; in both modes MIDI input is polled once, the step lamps move, the knobs that MIDI
 // moved are sent, the bar readout shows the coming bar and a tempo change re-times the clock.
 // Lamp and knob redraws give way to the draw budget; sending and recording never do. Never lets
-// the message loop run, so ticks never overlap; bClockUsed is set while it runs.
+// the message loop run, so ticks never overlap; bClockUsed is set while it runs. A StopPlay asked
+// for during the tick comes when the tick is done.
 void ProcessTick(Core& core);
 
 // The play button calls it right after setPlayTimer has started the clock, so that the first

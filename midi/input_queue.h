@@ -27,6 +27,7 @@ public:
 
     void setDelivering(bool on) { delivering_ = on; }
     void setEvents(bool on) { events_ = on; }
+    bool events() const { return events_; }
     void setListener(MidiInputListener* listener) { listener_ = listener; }
     void setFilter(uint8_t status, bool drop);
 

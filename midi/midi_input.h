@@ -28,6 +28,7 @@ public:
     void discardCurrentMessage() override { queue_.discard(); }
 
     void setMessageEvents(bool on) override { queue_.setEvents(on); }
+    bool messageEvents() const override { return queue_.events(); }
     void setMessageListener(MidiInputListener* listener) override { queue_.setListener(listener); }
 
     void setStatusFilter(uint8_t status, bool drop) override { queue_.setFilter(status, drop); }

@@ -1,5 +1,6 @@
 #include "kelmora_panel.h"
 
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -44,6 +45,7 @@ KelmoraPanel::KelmoraPanel(QWidget* area)
       places_(kelmora::designedLayout(), 15, 15) {
     setObjectName(QStringLiteral("kelmoraPanel"));
     setWindowTitle(QStringLiteral("103A/103B/109 Performance Sequencer"));
+    setFocusPolicy(Qt::StrongFocus);
     // Created bottom to top, so each control lies over those listed before it.
     for (int kind = 0; kind < kelmora::kControlKinds; ++kind) {
         const auto c = static_cast<Control>(kind);
@@ -141,6 +143,7 @@ void KelmoraPanel::showEvent(QShowEvent* event) {
 // window's size when the panel is first shown.
 void KelmoraPanel::Form_Load() {
     placed_ = true;
+    setFocus();
     const QSize outer = window()->frameGeometry().size();
     const kelmora::TwipPoint at = kelmora::panelPlacement(outer.width() * tx_, outer.height() * ty_,
                                                           kelmora::designedLayout(), tx_, ty_);
@@ -155,6 +158,13 @@ void KelmoraPanel::paintEvent(QPaintEvent*) {
 void KelmoraPanel::mousePressEvent(QMouseEvent* event) {
     if (events_ != nullptr)
         events_->Form_MouseDown(panelMouse(*event, panelButton(event->button())));
+}
+
+void KelmoraPanel::keyPressEvent(QKeyEvent* event) {
+    event->ignore();
+    if (events_ != nullptr) {
+        events_->Form_KeyDown(panelKeyCode(event->key()), panelShift(event->modifiers()));
+    }
 }
 
 PanelControl* KelmoraPanel::control(Control c, int index) const {

@@ -45,6 +45,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // The panel holds the focus of its window, so it sees every key first; it only acts on a
+    // key and leaves it to the window as well.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Form_Load();

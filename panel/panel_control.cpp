@@ -16,14 +16,24 @@ int16_t panelButton(Qt::MouseButton button) {
     return panelButtons(Qt::MouseButtons(button));
 }
 
-PanelMouse panelMouse(const QMouseEvent& event, int16_t button) {
+int16_t panelShift(Qt::KeyboardModifiers modifiers) {
     int16_t shift = 0;
-    const Qt::KeyboardModifiers modifiers = event.modifiers();
     if (modifiers & Qt::ShiftModifier) shift |= kelmora::kShiftMask;
     if (modifiers & Qt::ControlModifier) shift |= kelmora::kCtrlMask;
     if (modifiers & Qt::AltModifier) shift |= kelmora::kAltMask;
+    return shift;
+}
+
+int16_t panelKeyCode(int qtKey) {
+    const bool same = qtKey == Qt::Key_Space || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) ||
+                      (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z);
+    return same ? static_cast<int16_t>(qtKey) : int16_t{0};
+}
+
+PanelMouse panelMouse(const QMouseEvent& event, int16_t button) {
     const QPointF at = event.position();
-    return {button, shift, static_cast<float>(at.x()), static_cast<float>(at.y())};
+    return {button, panelShift(event.modifiers()), static_cast<float>(at.x()),
+            static_cast<float>(at.y())};
 }
 
 PanelControl::PanelControl(kelmora::Control control, int index, QWidget* parent)

@@ -39,3 +39,8 @@ kelmora::PanelMouse panelMouse(const QMouseEvent& event, int16_t button);
 int16_t panelButton(Qt::MouseButton button);
 // The held buttons as the panel's button mask.
 int16_t panelButtons(Qt::MouseButtons buttons);
+// The modifiers as the panel's modifier mask.
+int16_t panelShift(Qt::KeyboardModifiers modifiers);
+// A key as the panel's key handlers take it: the virtual-key code, which equals Qt's key code
+// for Space, the digits and the letters; 0 for the keys they do not know.
+int16_t panelKeyCode(int qtKey);

@@ -38,6 +38,9 @@ public:
     virtual void DblClick(Control c, int index) = 0;
     // A press on the panel's surface outside every control.
     virtual void Form_MouseDown(const PanelMouse& mouse) = 0;
+    // A key pressed while the panel's window is active, before any control sees it: the
+    // operating system's virtual-key code (32 = Space) and the modifier mask.
+    virtual void Form_KeyDown(int16_t keyCode, int16_t shift) = 0;
 };
 
 }  // namespace kelmora

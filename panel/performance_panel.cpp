@@ -16,16 +16,16 @@ constexpr int kRestRow = 13;  // the keyboard with no key lit
 constexpr int kMinTempo = 40;
 constexpr int kMaxTempo = 240;
 
-// Records are checked where they come in; the clamps only keep the indexes inside the arrays.
-int currentIndex(uint8_t bank, uint8_t patt) {
-    return patternIndex(std::min<int>(bank, 3), std::min<int>(patt, 7));
-}
-
 int flagFrame(int16_t flag) {
     return flag != kFalse ? 1 : 0;
 }
 
 }  // namespace
+
+// Records are checked where they come in; the clamps only keep the indexes inside the arrays.
+int currentIndex(uint8_t bank, uint8_t patt) {
+    return patternIndex(std::min<int>(bank, 3), std::min<int>(patt, 7));
+}
 
 int knobFrame(int value) {
     return static_cast<int>(nearest(value * 0.4173228346457));
@@ -187,11 +187,15 @@ void PerformancePanel::refreshAll() {
     for (int k = 0; k < kKnobs; ++k) refreshKnob(k);
 }
 
-void PerformancePanel::MouseDown(Control, int, const PanelMouse&) {}
+void PerformancePanel::MouseDown(Control c, int, const PanelMouse&) {
+    if (c == stopButton) stopButton_MouseDown();
+}
 
 void PerformancePanel::MouseMove(Control, int, const PanelMouse&) {}
 
-void PerformancePanel::MouseUp(Control, int, const PanelMouse&) {}
+void PerformancePanel::MouseUp(Control c, int, const PanelMouse&) {
+    if (c == stopButton) stopButton_MouseUp();
+}
 
 void PerformancePanel::Click(Control c, int index) {
     switch (c) {
@@ -202,18 +206,31 @@ void PerformancePanel::Click(Control c, int index) {
         case edi109:
             setEditSel(2);
             break;
+        // The area around the button starts and stops as the button does, in either mode.
+        case startStopButton:
+        case PlayHit:
+            startStopButton_Click();
+            break;
         default:
             break;
     }
 }
 
-// On the section areas and LED bars the second click of a double click selects as a click does.
+// On the section areas, the LED bars and the start/stop button the second click of a double
+// click acts as a click does.
 void PerformancePanel::DblClick(Control c, int index) {
-    if (c == ediSel || c == edi109 || c == LEDBar) Click(c, index);
+    if (c == ediSel || c == edi109 || c == LEDBar || c == startStopButton || c == PlayHit) {
+        Click(c, index);
+    }
 }
 
 void PerformancePanel::Form_MouseDown(const PanelMouse&) {
     pump_.yield();
+}
+
+void PerformancePanel::Form_KeyDown(int16_t keyCode, int16_t shift) {
+    constexpr int16_t kSpace = 32;
+    if (shift == 0 && keyCode == kSpace) startStopButton_Click();
 }
 
 }  // namespace kelmora

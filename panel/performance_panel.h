@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "core/core.h"
 #include "core/engine.h"
 #include "core/event_pump.h"
 #include "core/hooks.h"
@@ -16,6 +18,10 @@
 
 namespace kelmora {
 
+// The index of a module's pattern from the bank and pattern its record holds, kept inside the
+// module whatever the bytes hold.
+int currentIndex(uint8_t bank, uint8_t patt);
+
 // The knob strip's frame for a value 0..127 (0..53).
 int knobFrame(int value);
 // The tempo knob's frame for 40..240 BPM (0..53).
@@ -25,11 +31,15 @@ int tempoFrame(int tempo);
 // skipped, 0 when the text does not begin with a number ("NONE").
 int numberShown(const std::string& text);
 
-// Implements the display operations of PanelHooks; the others (the transport, the mode switch,
+// Implements the display and transport operations of PanelHooks; the others (the mode switch,
 // the edits) are left to a subclass.
 class PerformancePanel : public PanelHooks, public PanelEvents {
 public:
     PerformancePanel(PanelView& view, Session& session, Engine& engine, EventPump& pump);
+
+    // The core refers to the panel, so it is made after it and linked here, before the transport
+    // runs. `delayWatch` times the press animation of the transport buttons.
+    void setCore(Core& core, CStopWatch& delayWatch);
 
     // At start-up, once the pictures are in: the drum knobs at their default level, then every
     // name plate and LED bar drawn once, leaving the 109 as the edited module.
@@ -53,6 +63,23 @@ public:
     void setMicroDisplay(const std::string& text) override;
     void refreshAll() override;
 
+    // Starts playback, or stops it and makes the queued patterns current. A call made while a
+    // start or stop still lets events run does nothing.
+    void playButton() override;
+    // Stops playback without touching the patterns; nothing when stopped. Asked for during a
+    // tick, it stops right after that tick.
+    void StopPlay() override;
+    // The start/stop button and the Space key: toggles playback; in song mode it stops through
+    // StopPlay, ending song recording.
+    void startStopButton_Click();
+    // The stop button pressed from code, with its press animation.
+    void stopButton_Hit();
+    // The 200 ms press animation, letting events run meanwhile; at once when a delay is already
+    // running below it or the program is shutting down.
+    void delay();
+    // The program is ending: the transport's waits end and nothing starts playback any more.
+    void shutDown();
+
     void MouseDown(Control c, int index, const PanelMouse& mouse) override;
     void MouseMove(Control c, int index, const PanelMouse& mouse) override;
     void MouseUp(Control c, int index, const PanelMouse& mouse) override;
@@ -60,15 +87,38 @@ public:
     void DblClick(Control c, int index) override;
     // Lets pending events run once.
     void Form_MouseDown(const PanelMouse& mouse) override;
+    void Form_KeyDown(int16_t keyCode, int16_t shift) override;
 
 private:
     void showFrame(Control c, int index, int frame);
     void showNumber(Control c, int index, int value);
 
+    void startPlayback();
+    void stopPlayback();
+    void stopButton_MouseDown();
+    void stopButton_MouseUp();
+    // Note-offs for the last note of each bass line.
+    void silenceBassLines();
+    // Module m's LED bar shows `step`, in the edited module's half for the edited module.
+    void showStep(int m, int step);
+    // Where a start or stop puts the modules: in pattern mode at step 0; in song mode the
+    // position goes back to its bar's first step and each module to its step there. The LED
+    // bars follow.
+    void placeModules();
+    // Song recording ends with the stop that finds it armed; the knobs take no drags again.
+    void endSongRecording();
+    // The frame of a song transport button, pressed or not.
+    int songButtonFrame(bool pressed) const;
+
     PanelView& view_;
     Session& session_;
     Engine& engine_;
     EventPump& pump_;
+    Core* core_ = nullptr;
+    CStopWatch* delayWatch_ = nullptr;
+    bool transportBusy_ = false;  // a start or stop is running
+    bool delaying_ = false;
+    bool shuttingDown_ = false;
 };
 
 }  // namespace kelmora

@@ -34,10 +34,18 @@ public:
         lamps.at(step) = lit;
         ++writes;
     }
-    void setEnabled(Control, int, bool) override { ++writes; }
+    void setEnabled(Control c, int index, bool on) override {
+        enabled[{c, index}] = on;
+        ++writes;
+    }
+    bool isEnabled(Control c, int index) const {
+        const auto at = enabled.find({c, index});
+        return at == enabled.end() || at->second;
+    }
 
     std::map<std::pair<Control, int>, int> frames;
     std::map<std::pair<Control, int>, std::string> texts;
+    std::map<std::pair<Control, int>, bool> enabled;
     std::array<bool, 16> lamps{};
     int writes = 0;
 };

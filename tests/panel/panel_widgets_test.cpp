@@ -35,6 +35,9 @@ public:
     void Form_MouseDown(const kelmora::PanelMouse&) override {
         names.emplace_back("Form_MouseDown");
     }
+    void Form_KeyDown(int16_t keyCode, int16_t shift) override {
+        names.push_back("Form_KeyDown " + std::to_string(keyCode) + " " + std::to_string(shift));
+    }
 
     std::vector<std::string> names;
 };
@@ -48,6 +51,7 @@ void send(QWidget& widget, QEvent::Type type, Qt::MouseButton button, QPoint at 
 // The panel in a main window of the given size, with its behaviour over a fresh session.
 struct PanelWindow {
     explicit PanelWindow(QSize size) {
+        behaviour.setCore(core, delayWatch);
         window.resize(size);
         kelmoraPanel->GraphicModeAdjust();
         kelmoraPanel->loadKnobs(behaviour);
@@ -58,6 +62,9 @@ struct PanelWindow {
     QMainWindow window;
     KelmoraPanel* kelmoraPanel = KelmoraPanel::createIn(window);
     PanelStandIn behaviour{*kelmoraPanel, *t.session, t.engine, t.pump};
+    kelmora::Core core{*t.session, t.engine,  behaviour,   t.mainWindow,   t.pump,
+                       t.midiIn,   t.midiOut, t.midiSetup, t.folder.path()};
+    kelmora::test::ManualStopWatch delayWatch;
 };
 
 }  // namespace
@@ -70,6 +77,7 @@ private slots:
     void disabledControlTakesNoMouse();
     void everyPictureHasItsSizeAndFrames();
     void panelStandsAtItsPlaceAndSelectsByClick();
+    void startStopButtonAndSpaceRunTheEngineClock();
 };
 
 void PanelWidgetsTest::clicksArriveInTheHandlersOrder() {
@@ -159,6 +167,33 @@ void PanelWidgetsTest::panelStandsAtItsPlaceAndSelectsByClick() {
     QCOMPARE(p.t.session->editSel, int16_t{1});
     QCOMPARE(panel.frame(Control::SelEditPicture, 1), 0);
     QCOMPARE(panel.frame(Control::SelEditPicture, 2), 1);
+}
+
+void PanelWidgetsTest::startStopButtonAndSpaceRunTheEngineClock() {
+    PanelWindow p(QSize(800, 600));
+    KelmoraPanel& panel = *p.kelmoraPanel;
+    const kelmora::Session& s = *p.t.session;
+    p.t.session->perfRecord.tempo = 120;
+    const auto calls = [&p](const char* name) { return p.t.log.named(name).size(); };
+
+    QTest::mouseClick(panel.control(Control::startStopButton, 0), Qt::LeftButton);
+    QVERIFY(s.bPlaying);
+    QCOMPARE(p.t.log.named("StartKelmoraTimer32"),
+             (std::vector<kelmora::test::Call>{{"StartKelmoraTimer32", {20, 0}}}));
+    QCOMPARE(panel.frame(Control::startStopButton, 0), 1);
+
+    // Space typed into the window: the panel holds its focus and toggles.
+    QVERIFY(QTest::qWaitForWindowActive(&p.window));
+    QTest::keyClick(p.window.windowHandle(), Qt::Key_Space);
+    QVERIFY(!s.bPlaying);
+    QCOMPARE(calls("StopKelmoraTimer32"), std::size_t{1});
+    QCOMPARE(panel.frame(Control::startStopButton, 0), 0);
+    QTest::keyClick(p.window.windowHandle(), Qt::Key_Space);
+    QVERIFY(s.bPlaying);
+    QCOMPARE(calls("StartKelmoraTimer32"), std::size_t{2});
+    // With Shift held, Space does nothing.
+    QTest::keyClick(p.window.windowHandle(), Qt::Key_Space, Qt::ShiftModifier);
+    QVERIFY(s.bPlaying);
 }
 
 QTEST_MAIN(PanelWidgetsTest)
