@@ -23,7 +23,8 @@ void loadGlobalConfig(Core& core);
 std::optional<std::string> saveGlobalConfig(const Core& core);
 
 // The configuration as read from a file's bytes over `current`: the bytes present replace the
-// start of the record, and values out of range keep their value from `current`.
+// start of the record, and values out of range keep their value from `current`, except that a
+// controller-map or key-map entry out of range becomes unassigned (-1).
 MidiConfig midiConfigFromFile(const MidiConfig& current, std::span<const uint8_t> bytes);
 // The captions of a "labels.cfg" text in file order (at most 20).
 std::vector<std::string> parseLabels(std::string_view text);

@@ -8,10 +8,6 @@
 namespace kelmora {
 namespace {
 
-bool isBankPatt(int32_t bank, int32_t patt) {
-    return bank >= 0 && bank <= 3 && patt >= 0 && patt <= 7;
-}
-
 void engineStep(Core& core, const EngineMessage& message) {
     Session& s = core.session;
     if (s.liveRun == 0 || message.run != s.liveRun) return;
@@ -50,14 +46,7 @@ void startClock(Core& core, int16_t ms) {
         SongStore& song = s.song;
         song.songTick = song.songTick / kStepsPerBar * kStepsPerBar;
         engine.SetSongTick32(song.songTick);
-        for (int m = 0; m < kModules; ++m) {
-            const uint8_t patt = song.getSongPatt(m, song.songTick);
-            const uint8_t bank = song.getSongBank(m, song.songTick);
-            engine.SetCurrPatt32(m, patt);
-            engine.SetCurrGroup32(m, bank);
-            engine.SetCurrBarPatt32(m, patt);
-            engine.SetCurrBarGroup32(m, bank);
-        }
+        for (int m = 0; m < kModules; ++m) sendSongBarToEngine(core, m, song.songTick);
         song.bSongStarted = true;
     } else {
         for (int m = 0; m < kModules; ++m) {
@@ -99,6 +88,17 @@ void sendPattToEngine(Core& core, int m, int bank, int patt) {
     }
     for (int v = 0; v < kDrumLanes; ++v) engine.Set109DrumNote32(bank, patt, v, p.drumNote[v]);
     engine.Set109Loop32(bank, patt, p.loopPoint);
+}
+
+void sendSongBarToEngine(Core& core, int m, int32_t t) {
+    const SongStore& song = core.session.song;
+    Engine& engine = core.engine;
+    const uint8_t patt = song.getSongPatt(m, t);
+    const uint8_t bank = song.getSongBank(m, t);
+    engine.SetCurrPatt32(m, patt);
+    engine.SetCurrGroup32(m, bank);
+    engine.SetCurrBarPatt32(m, patt);
+    engine.SetCurrBarGroup32(m, bank);
 }
 
 void engineWindowProc(Core& core, const EngineMessage& message) {

@@ -10,6 +10,10 @@ namespace kelmora {
 // Copies one stored pattern of module m (from perfRecord) into the engine.
 void sendPattToEngine(Core& core, int m, int bank, int patt);
 
+// Gives module m the song's bank and pattern of the bar of song step t, as its current pattern
+// and its current bar.
+void sendSongBarToEngine(Core& core, int m, int32_t t);
+
 // Handles one notification of the engine, on the window thread, in the order posted.
 // Step messages count only when they come from the clock run now live: one posted before a stop
 // or a restart and handled after it moves nothing. Pattern messages report what the engine holds

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 namespace kelmora {
 namespace {
@@ -16,13 +17,23 @@ std::string failure(const std::filesystem::path& path, int error) {
     return "Could not write \"" + path.string() + "\": " + std::strerror(error);
 }
 
-// A new file gets the permissions an ordinary create would give it; a replaced one keeps its own.
-mode_t permissionsFor(const std::filesystem::path& path) {
+// A new file in the target's folder, created as an ordinary create would (the umask applies).
+int createTemporary(const std::filesystem::path& path, std::string& temp) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp =
+            path.string() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// A replaced file keeps its permissions.
+bool keepPermissions(int fd, const std::filesystem::path& path) {
     struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) return existing.st_mode & 07777;
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    if (::stat(path.c_str(), &existing) != 0) return true;
+    return ::fchmod(fd, existing.st_mode & 07777) == 0;
 }
 
 bool writeAll(int fd, std::span<const uint8_t> bytes) {
@@ -42,11 +53,10 @@ bool writeAll(int fd, std::span<const uint8_t> bytes) {
 
 std::optional<std::string> writeFileReplacing(const std::filesystem::path& path,
                                               std::span<const uint8_t> bytes) {
-    std::string temp = path.string() + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
+    std::string temp;
+    int fd = createTemporary(path, temp);
     if (fd < 0) return failure(path, errno);
-    bool written =
-        ::fchmod(fd, permissionsFor(path)) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool written = keepPermissions(fd, path) && writeAll(fd, bytes) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && written) {
         written = false;

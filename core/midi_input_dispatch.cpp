@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "knob_automation.h"
+#include "module_state.h"
 
 namespace kelmora {
 namespace {
@@ -46,10 +47,6 @@ void moveKnob(Session& s, int k, uint8_t value, bool record) {
     s.perfRecord.knobValue[k] = value;
     s.automation.bKnobDirty[k] = true;
     if (record) recordKnob(s, k, value);
-}
-
-bool isBankPatt(int bank, int patt) {
-    return bank >= 0 && bank <= 3 && patt >= 0 && patt <= 7;
 }
 
 }  // namespace

@@ -24,6 +24,11 @@ inline ModuleState moduleState(PerfRecord& r, int m) {
     return {r.m109.currBank, r.m109.currPatt, r.m109.nextBank, r.m109.nextPatt};
 }
 
+// Whether (bank, patt) names one of a module's 32 patterns.
+constexpr bool isBankPatt(int bank, int patt) {
+    return bank >= 0 && bank <= 3 && patt >= 0 && patt <= 7;
+}
+
 struct PatternChoice {
     uint8_t bank = 0;
     uint8_t patt = 0;

@@ -42,6 +42,9 @@ void bringIntoRange(PerfRecord& r) {
             clampInto(pattern.patch, -1, 127);
         }
         clampInto(module.editStep, 0, 15);
+        // Both end up in a note-off the stop sends, where a byte above 127 would be a status.
+        clampInto(module.lastNote, 0, 127);
+        clampInto(module.channel, 0, 15);
     }
     for (Pattern109& pattern : r.m109.pattern) {
         for (int16_t& note : pattern.drumNote) clampInto(note, 0, 127);
@@ -108,10 +111,7 @@ void enterSavedSongMode(Core& core) {
     const int32_t t = song.songTick;
     engine.SetSongTick32(t);
     for (int m = 0; m < kModules; ++m) {
-        engine.SetCurrPatt32(m, song.getSongPatt(m, t));
-        engine.SetCurrGroup32(m, song.getSongBank(m, t));
-        engine.SetCurrBarPatt32(m, song.getSongPatt(m, t));
-        engine.SetCurrBarGroup32(m, song.getSongBank(m, t));
+        sendSongBarToEngine(core, m, t);
         engine.SetNextBarGroup32(m, song.getNextSongBank(m, t));
         engine.SetNextBarPatt32(m, song.getNextSongPatt(m, t));
     }

@@ -107,13 +107,7 @@ void songReset(Core& core) {
     song.songTick = 0;
     core.engine.SetSongTick32(0);
     song.bSongRec = false;
-    for (int k = 0; k < kKnobs; ++k) {
-        const uint8_t a = s.automation.knobAutomation.at(0, k);
-        if (s.perfRecord.knobValue[k] != a) {
-            s.perfRecord.knobValue[k] = a;
-            core.panel.refreshKnob(k);
-        }
-    }
+    locateKnobs(core);
     for (int m = 0; m < kModules; ++m) {
         ModuleState state = moduleState(s.perfRecord, m);
         state.currBank = state.nextBank = song.getSongBank(m, 0);

@@ -18,8 +18,6 @@ public:
     explicit RealtimeRing(std::size_t capacity)
         : slots_(std::bit_ceil(capacity < 2 ? 2 : capacity)), mask_(slots_.size() - 1) {}
 
-    std::size_t capacity() const { return slots_.size(); }
-
     // Producer side.
     bool push(const T& item) {
         const std::size_t tail = tail_.load(std::memory_order_relaxed);

@@ -59,8 +59,6 @@ public:
     void clear() { size_ = 0; }
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    static constexpr std::size_t capacity() { return N; }
-    const T& operator[](std::size_t i) const { return items_[i]; }
     const T* begin() const { return items_.data(); }
     const T* end() const { return items_.data() + size_; }
 

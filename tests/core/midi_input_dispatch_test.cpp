@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "test_core.h"
@@ -43,63 +44,51 @@ void storePhrase(Session& s, int note = 50) {
 const std::vector<Call> kRecall = {
     {"bankClick", {0, 2}}, {"selPatt", {0, 5}}, {"bankClick", {2, 1}}, {"selPatt", {2, 7}}};
 
-struct ControllerCase {
-    const char* name;
-    bool songMode, recording;
-    Bytes message;
-    bool moved, recorded;
-};
+TEST(MidiInput, AMappedControllerMovesItsKnobOnBothPaths) {
+    struct Case {
+        const char* name;
+        bool songMode, recording;
+        Bytes message;
+        bool moved, recorded;
+    };
+    const std::vector<Case> cases = {
+        {"pattern mode", false, false, {0xB3, 20, 99}, true, false},
+        {"song mode recording", true, true, {0xB3, 20, 99}, true, true},
+        {"song mode not recording", true, false, {0xB3, 20, 99}, false, false},
+        {"another channel", false, false, {0xB4, 20, 99}, false, false},
+        {"an unmapped controller", false, false, {0xB3, 22, 99}, false, false},
+        {"a map entry naming no knob", false, false, {0xB3, 21, 99}, false, false},
+        {"a controller number above 127", false, false, {0xB3, 148, 99}, false, false},
+        {"a value above 127", false, false, {0xB3, 20, 200}, false, false},
+    };
+    for (const Case& c : cases) {
+        for (bool playingPath : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (playingPath ? " (playing)" : " (stopped)"));
+            test::TestCore t;
+            configure(t);
+            Session& s = *t.session;
+            s.bSongMode = c.songMode;
+            s.song.bSongRec = c.recording;
+            s.song.songTick = 700;
+            arrive(t, {c.message});
 
-const ControllerCase kControllerCases[] = {
-    {"pattern mode", false, false, {0xB3, 20, 99}, true, false},
-    {"song mode recording", true, true, {0xB3, 20, 99}, true, true},
-    {"song mode not recording", true, false, {0xB3, 20, 99}, false, false},
-    {"another channel", false, false, {0xB4, 20, 99}, false, false},
-    {"an unmapped controller", false, false, {0xB3, 22, 99}, false, false},
-    {"a map entry naming no knob", false, false, {0xB3, 21, 99}, false, false},
-    {"a controller number above 127", false, false, {0xB3, 148, 99}, false, false},
-    {"a value above 127", false, false, {0xB3, 20, 200}, false, false},
-};
+            playingPath ? ClockedMIDIMessage(t.core) : MIDIIn1_Message(t.core);
 
-TEST(MIDIIn1_Message, MovesAKnobByControllerThenRedrawsAndSendsIt) {
-    for (const ControllerCase& c : kControllerCases) {
-        test::TestCore t;
-        configure(t);
-        Session& s = *t.session;
-        s.bSongMode = c.songMode;
-        s.song.bSongRec = c.recording;
-        s.song.songTick = 700;
-        arrive(t, {c.message});
-
-        MIDIIn1_Message(t.core);
-
-        EXPECT_EQ(t.midiIn.queueCount(), 0) << c.name;
-        EXPECT_EQ(s.perfRecord.knobValue[4], c.moved ? 99 : 0) << c.name;
-        const std::vector<Call> drawn = {{"refreshKnob", {4}}};
-        EXPECT_EQ(t.log.calls(), c.moved ? drawn : std::vector<Call>{}) << c.name;
-        EXPECT_FALSE(s.automation.bKnobDirty[4]) << c.name;
-        EXPECT_EQ(s.automation.knobAutomation.at(700, 4), c.recorded ? 99 : 0) << c.name;
-        EXPECT_EQ(s.automation.bKnobHeld[4], c.recorded) << c.name;
-    }
-}
-
-TEST(ClockedMIDIMessage, MovesAKnobByControllerAndLeavesItToTheTick) {
-    for (const ControllerCase& c : kControllerCases) {
-        test::TestCore t;
-        configure(t);
-        Session& s = *t.session;
-        s.bSongMode = c.songMode;
-        s.song.bSongRec = c.recording;
-        s.song.songTick = 700;
-        arrive(t, {c.message});
-
-        ClockedMIDIMessage(t.core);
-
-        EXPECT_EQ(t.midiIn.queueCount(), 0) << c.name;
-        EXPECT_EQ(s.perfRecord.knobValue[4], c.moved ? 99 : 0) << c.name;
-        EXPECT_EQ(s.automation.bKnobDirty[4], c.moved) << c.name;
-        EXPECT_TRUE(t.log.calls().empty()) << c.name;
-        EXPECT_EQ(s.automation.knobAutomation.at(700, 4), c.recorded ? 99 : 0) << c.name;
+            EXPECT_EQ(t.midiIn.queueCount(), 0);
+            EXPECT_EQ(s.perfRecord.knobValue[4], c.moved ? 99 : 0);
+            EXPECT_EQ(s.automation.knobAutomation.at(700, 4), c.recorded ? 99 : 0);
+            EXPECT_EQ(s.automation.bKnobHeld[4], c.recorded);
+            if (playingPath) {
+                // Left for the tick to send and draw.
+                EXPECT_EQ(s.automation.bKnobDirty[4], c.moved);
+                EXPECT_TRUE(t.log.calls().empty());
+            } else {
+                // Redrawn and sent at once.
+                EXPECT_FALSE(s.automation.bKnobDirty[4]);
+                const std::vector<Call> drawn = {{"refreshKnob", {4}}};
+                EXPECT_EQ(t.log.calls(), c.moved ? drawn : std::vector<Call>{});
+            }
+        }
     }
 }
 

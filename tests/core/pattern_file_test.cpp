@@ -295,6 +295,8 @@ TEST(PatternFile, ValuesOutOfRangeAreBroughtIntoRangeAndSpareBytesKept) {
     r.m103[0].currBank = 9;
     r.m103[0].currPatt = 200;
     r.m103[0].editStep = 99;
+    r.m103[1].lastNote = 200;
+    r.m103[1].channel = 16;
     r.m109.pattern[4].drumNote[7] = 200;
     r.m109.pattern[4].loopPoint = -3;
     r.m109.selDrum = 20;
@@ -323,6 +325,7 @@ TEST(PatternFile, ValuesOutOfRangeAreBroughtIntoRangeAndSpareBytesKept) {
     const Module103& a = l.m103[0];
     EXPECT_EQ(std::tie(a.currBank, a.currPatt, a.nextBank, a.nextPatt, a.editStep),
               std::make_tuple(3, 7, 3, 7, 15));
+    EXPECT_EQ(std::tie(l.m103[1].lastNote, l.m103[1].channel), std::make_tuple(127, 15));
     EXPECT_EQ(l.m109.pattern[4].drumNote[7], 127);
     EXPECT_EQ(l.m109.pattern[4].loopPoint, 0);
     EXPECT_EQ(l.m109.selDrum, 7);

@@ -251,9 +251,8 @@ TEST_F(EnginePlayback, TheBusiestStepFitsTheOutput) {
     clearLogs();
     runTicks(1);
     // Clock, 2 bass note-offs, 20 knobs, 7 drum restart note-offs, 7 hits with their note-offs,
-    // 2 program changes with 12 knobs again, 2 bass notes.
+    // 2 program changes with 12 knobs again, 2 bass notes: none dropped by the bounded output.
     EXPECT_EQ(seq.size(), 1u + 2 + 20 + 7 + 14 + 2 + 12 + 2);
-    EXPECT_LE(seq.size(), kMaxPortMessages);
 }
 
 TEST_F(EnginePlayback, OutOfRangeCommandsChangeNothing) {
