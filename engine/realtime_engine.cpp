@@ -16,6 +16,8 @@ namespace {
 
 // Above ordinary threads and JACK's default of 10, below the kernel's interrupt threads (50).
 constexpr int kClockPriority = 15;
+// Far beyond any scheduling delay: a stall this long has already broken the time.
+constexpr int64_t kStallNs = 100'000'000;
 
 int64_t monotonicNs() {
     timespec now{};
@@ -154,10 +156,14 @@ void RealtimeEngine::runClock() {
             continue;
         }
         const int64_t due = runStartNs_ + core_.nextTickTimeNs();
-        if (monotonicNs() < due) {
+        const int64_t now = monotonicNs();
+        if (now < due) {
             sleepUntil(due);
             continue;
         }
+        // After a stall (suspend, a debugger) the grid moves on, rather than the missed ticks
+        // going out in one burst.
+        if (now - due > kStallNs) runStartNs_ += now - due;
         core_.tick(out);
         sendOutput(out);
     }
