@@ -77,7 +77,8 @@ AboutWindow::AboutWindow(const QString& webAddress, QWidget* parent)
     label2_->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    move(screen.width() / 2 - kWidth / 2, screen.height() / 2 - kHeight / 2);
+    move(screen.x() + screen.width() / 2 - kWidth / 2,
+         screen.y() + screen.height() / 2 - kHeight / 2);
 }
 
 void AboutWindow::showSplash() {

@@ -132,12 +132,9 @@ int DocumentCommands::wannaOverwrite(const std::string& name) {
 
 bool DocumentCommands::openDocument(const std::string& name) {
     Session& s = core_.session;
-    // Loading does not start or stop the clock.
-    const bool playing = s.bPlaying;
     dialogs_.setBusyPointer(true);
     core_.pump.yieldExcludingUserInput();
     const bool loaded = loadPatternFile(core_, name);
-    s.bPlaying = playing;
     if (loaded) {
         core_.panel.refreshTempo();
         core_.panel.refresh103Patt(0);

@@ -1,6 +1,7 @@
 #include "kelmora_master.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QScreen>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <iostream>
 #include <string_view>
+#include <utility>
 
 #include "core/config_files.h"
 #include "core/engine_link.h"
@@ -92,10 +94,25 @@ void KelmoraMaster::MDIForm_Load() {
     linkedEngine_ = &core_->engine;
     linkedEngine_->SetKelmoraHwnd32(this);
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+    // Centred on its screen, which need not start at the desktop's origin.
     const QRect screenArea = screen()->geometry();
-    move(screenArea.width() / 2 - width() / 2, screenArea.height() / 2 - height() / 2);
+    move(screenArea.x() + screenArea.width() / 2 - width() / 2,
+         screenArea.y() + screenArea.height() / 2 - height() / 2);
     core_->session.fileName = kelmora::kUntitled;
     setCaption(kelmora::windowCaption(kelmora::kUntitled));
+}
+
+void KelmoraMaster::setStartingUp(bool startingUp) {
+    startingUp_ = startingUp;
+    if (startingUp) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+    }
+    if (!startingUp && std::exchange(closeAfterStartUp_, false)) {
+        QMetaObject::invokeMethod(
+            this, [this] { close(); }, Qt::QueuedConnection);
+    }
 }
 
 void KelmoraMaster::engineMessage(const kelmora::EngineMessage& message) {
@@ -162,7 +179,35 @@ void KelmoraMaster::mnuHelpAbout_Click() {
     aboutWindow().showModal();
 }
 
+bool KelmoraMaster::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    // Dialogs (the MIDI warning among them) are windows of their own and still take input.
+    if (widget == nullptr || widget->window() != this) return false;
+    switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Accepted, so the key goes to the widget (and is dropped there) instead of a shortcut.
+            event->accept();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void KelmoraMaster::closeEvent(QCloseEvent* event) {
+    if (startingUp_) {
+        closeAfterStartUp_ = true;
+        event->ignore();
+        return;
+    }
     if (!unloaded_) {
         if (!MDIForm_QueryUnload()) {
             event->ignore();

@@ -33,6 +33,10 @@ public:
     // Start-up's load of the window: the engine's notifications come here from now on, the
     // window takes its size and place, and the document is untitled.
     void MDIForm_Load();
+    // Start-up runs (true) or has ended (false). A close asked for meanwhile waits for its end:
+    // the data it would save is not loaded yet, and the program cannot end before its event
+    // loop runs.
+    void setStartingUp(bool startingUp);
 
     kelmora::DocumentCommands& documents() { return *documents_; }
     // Created on first use; it stays until unloaded.
@@ -56,6 +60,9 @@ public:
     std::string statusSongMode;
 
 protected:
+    // While starting up, the user's keys and clicks on this window are dropped: a command run
+    // in the middle of start-up would act on data start-up is about to reset.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The close question, then the unload; Cancel keeps the window open.
     void closeEvent(QCloseEvent* event) override;
 
@@ -78,5 +85,7 @@ private:
     std::unique_ptr<AboutWindow> about_;
     std::unique_ptr<HelpWindow> help_;
     kelmora::Engine* linkedEngine_ = nullptr;  // must outlive the window
+    bool startingUp_ = false;
+    bool closeAfterStartUp_ = false;
     bool unloaded_ = false;
 };

@@ -11,6 +11,7 @@
 void Main(kelmora::Core& core, KelmoraMaster& window, const std::function<void()>& setUpPanel,
           const std::string& commandLine) {
     kelmora::Session& s = core.session;
+    window.setStartingUp(true);
     // The panel shows once it is set up and its data loaded.
     QWidget* panel = window.centralWidget();
     if (panel != nullptr) panel->hide();
@@ -43,4 +44,5 @@ void Main(kelmora::Core& core, KelmoraMaster& window, const std::function<void()
     s.bDirty = false;
 
     if (kelmora::FileExists(commandLine)) window.documents().OpenOnLoad(commandLine);
+    window.setStartingUp(false);
 }

@@ -17,9 +17,7 @@ inline const QColor kLegendDim{0x80, 0x85, 0x8e};
 inline const QColor kOrange{0xff, 0x8a, 0x1f};  // the bass-line modules
 inline const QColor kTeal{0x35, 0xc8, 0xb8};    // the drum module
 inline const QColor kLampRed{0xff, 0x3b, 0x2f};
-inline const QColor kLampRedOff{0x4c, 0x15, 0x12};
 inline const QColor kAmber{0xff, 0xb4, 0x3c};
-inline const QColor kAmberOff{0x4a, 0x36, 0x1c};
 inline const QColor kGreen{0x4c, 0xf0, 0x6a};
 inline const QColor kDisplayText = kAmber;
 inline const QColor kDisplayTextOff{0x5e, 0x48, 0x28};

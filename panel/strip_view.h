@@ -13,7 +13,6 @@ public:
     using PanelControl::PanelControl;
 
     void setStrip(const QPixmap& picture, const kelmora::StripGeometry& geometry);
-    const QPixmap& picture() const { return picture_; }
     int frame() const { return frame_; }
     void setFrame(int frame);
 

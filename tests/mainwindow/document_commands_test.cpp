@@ -186,6 +186,20 @@ TEST_F(DocumentCommandsTest, OpenLoadsNamesAndRedraws) {
     EXPECT_FALSE(dialogs.busy);
 }
 
+TEST_F(DocumentCommandsTest, PlaybackGoesOnThroughAnOpenAndAStopMeanwhileHolds) {
+    const fs::path file = folder() / "acid.kmp";
+    writeDocument(file, 97);
+    s().bPlaying = true;
+    dialogs.openNames = {file.string(), file.string()};
+    commands.mnuFileOpenPatt_Click();
+    EXPECT_TRUE(s().bPlaying);
+
+    // A tick that stops playback while the file loads.
+    t.pump.onYield = [this] { s().bPlaying = false; };
+    commands.mnuFileOpenPatt_Click();
+    EXPECT_FALSE(s().bPlaying);
+}
+
 TEST_F(DocumentCommandsTest, FailedOpenKeepsTheDocument) {
     const fs::path bad = folder() / "bad.kmp";
     std::ofstream(bad) << "not a document";

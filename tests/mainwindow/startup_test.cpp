@@ -1,11 +1,13 @@
 #include "startup.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "core/config_files.h"
 #include "core/defaults.h"
 #include "core/pattern_file.h"
 #include "file_names.h"
@@ -40,8 +42,10 @@ void writeDocument(const fs::path& path) {
     QVERIFY(!kelmora::savePatternFile(other.core, path));
 }
 
-std::ptrdiff_t indexOf(const std::vector<std::string>& calls, const char* name) {
-    return std::find(calls.begin(), calls.end(), name) - calls.begin();
+// True when both calls were made, the first one before the second.
+bool before(const std::vector<std::string>& calls, const char* first, const char* second) {
+    const auto at = [&calls](const char* name) { return std::ranges::find(calls, name); };
+    return at(second) != calls.end() && at(first) < at(second);
 }
 
 }  // namespace
@@ -52,6 +56,8 @@ class StartupTest : public QObject {
 private slots:
     void runsInOrderAndEndsUntitled();
     void opensWhatTheCommandLineNames();
+    void aCloseDuringStartUpWaitsForItsEnd();
+    void keysDuringStartUpRunNoCommand();
 };
 
 void StartupTest::runsInOrderAndEndsUntitled() {
@@ -66,9 +72,9 @@ void StartupTest::runsInOrderAndEndsUntitled() {
 
     const std::vector<std::string> calls = p.test.log.names();
     QCOMPARE(calls.front(), std::string("StopKelmoraTimer32"));  // before the window loads
-    QVERIFY(indexOf(calls, "SetKelmoraHwnd32") < indexOf(calls, "Set103Chan32"));
-    QVERIFY(indexOf(calls, "Set103Chan32") < indexOf(calls, "clearList"));  // data, then devices
-    QVERIFY(indexOf(calls, "clearList") < indexOf(calls, "OpenMidiPort32"));
+    QVERIFY(before(calls, "SetKelmoraHwnd32", "Set103Chan32"));
+    QVERIFY(before(calls, "Set103Chan32", "clearList"));  // data, then devices
+    QVERIFY(before(calls, "clearList", "OpenMidiPort32"));
     QCOMPARE(calls.back(), std::string("StopPlay"));  // the ports' set-up ends it
 
     QCOMPARE(p.test.engine.messageSink, static_cast<kelmora::EngineMessageSink*>(&p.window));
@@ -121,6 +127,41 @@ void StartupTest::opensWhatTheCommandLineNames() {
         p.window.close();
     }
     fs::current_path(previous);
+}
+
+void StartupTest::aCloseDuringStartUpWaitsForItsEnd() {
+    Parts p;
+    const fs::path config = p.test.folder.path() / kelmora::kConfigFileName;
+    // The user closes the window at every point where start-up lets events run.
+    p.test.pump.onYield = [&p] { p.window.close(); };
+    Main(
+        p.core, p.window, [] {}, "");
+    p.test.pump.onYield = nullptr;
+    // Nothing was saved over the configuration before it was even read.
+    QVERIFY(!fs::exists(config));
+    QVERIFY(p.window.isVisible());
+
+    // Once the event loop runs, the close goes ahead.
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!p.window.isVisible());
+    QVERIFY(fs::exists(config));
+}
+
+
+void StartupTest::keysDuringStartUpRunNoCommand() {
+    Parts p;
+    // Ctrl+O at every point where start-up lets events run: an open there would be undone by
+    // the defaults loaded after it, under the opened file's name.
+    p.test.pump.onYield = [&p] { QTest::keyClick(&p.window, Qt::Key_O, Qt::ControlModifier); };
+    Main(
+        p.core, p.window, [] {}, "");
+    p.test.pump.onYield = nullptr;
+    QVERIFY(p.dialogs.openRequests.empty());
+
+    // Afterwards the same key opens the file dialog.
+    QTest::keyClick(&p.window, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(p.dialogs.openRequests.size(), std::size_t{1});
+    p.window.close();
 }
 
 QTEST_MAIN(StartupTest)
