@@ -8,8 +8,9 @@ namespace kelmora {
 namespace {
 
 constexpr std::array<const char*, kKnobs> kDefaultKnobLabels = {
-    "Cutoff", "Res",   "Env.Amt", "Decay", "Ctrl.1", "Accent", "Cutoff", "Res",   "Env.Amt", "Decay",
-    "Ctrl.1", "Accent", "BDrum",  "Snare", "Clap",   "ClHt1",  "ClHt2",  "OpHat", "Loop",    "Accent",
+    "Cutoff", "Res",     "Env.Amt", "Decay",  "Ctrl.1", "Accent", "Cutoff",
+    "Res",    "Env.Amt", "Decay",   "Ctrl.1", "Accent", "BDrum",  "Snare",
+    "Clap",   "ClHt1",   "ClHt2",   "OpHat",  "Loop",   "Accent",
 };
 constexpr std::array<uint8_t, kDrumVoices> kDefaultDrumNotes = {36, 38, 39, 42, 44, 46, 48};
 constexpr int16_t kDefaultVelocity = 100;

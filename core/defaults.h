@@ -7,7 +7,9 @@
 namespace kelmora {
 
 // A knob's built-in value: 0 for the bass-line knobs, 100 for the drum levels.
-constexpr int16_t defaultKnobValue(int k) { return k < 12 ? 0 : 100; }
+constexpr int16_t defaultKnobValue(int k) {
+    return k < 12 ? 0 : 100;
+}
 
 // Resets the performance record and most of the configuration, and mirrors them into the engine.
 void init309(Core& core);

@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace kelmora;
     test::TestCore t;
     const auto path = t.folder.path() / "fuzz.kmp";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data),
-                                                static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     const std::vector<uint8_t> before = perfRecordBytes(t.session->perfRecord);
     if (!loadPatternFile(t.core, path)) {
         if (perfRecordBytes(t.session->perfRecord) != before) std::abort();

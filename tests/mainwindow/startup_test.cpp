@@ -147,7 +147,6 @@ void StartupTest::aCloseDuringStartUpWaitsForItsEnd() {
     QVERIFY(fs::exists(config));
 }
 
-
 void StartupTest::keysDuringStartUpRunNoCommand() {
     Parts p;
     // Ctrl+O at every point where start-up lets events run: an open there would be undone by
