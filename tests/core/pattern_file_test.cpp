@@ -276,6 +276,29 @@ TEST(PatternFile, ASongModeSaveReopensInSongModeWithinTheRun) {
     EXPECT_FALSE(u.session->song.bSongStarted);
 }
 
+TEST(PatternFile, ASavedDocumentOpensAndSavesBackByteForByteInEitherMode) {
+    for (const bool songMode : {false, true}) {
+        test::TestCore t;
+        startDocument(t);
+        Session& s = *t.session;
+        s.perfRecord.m103[1].pattern[9].step[4] = {3, kTrue, kTrue, kFalse, 77, kTrue};
+        s.perfRecord.spare1[5] = 0xEE;
+        s.automation.knobAutomation.at(12345, 19) = 64;
+        s.editSnapshot = s.perfRecord;
+        s.bSongMode = songMode;
+        const fs::path first = t.folder.path() / "first.kmp";
+        const fs::path second = t.folder.path() / "second.kmp";
+        ASSERT_EQ(savePatternFile(t.core, first), std::nullopt);
+
+        // File > Open leaves song mode first; a song-mode save comes back in song mode.
+        s.bSongMode = false;
+        ASSERT_TRUE(loadPatternFile(t.core, first));
+        EXPECT_EQ(s.bSongMode, songMode);
+        ASSERT_EQ(savePatternFile(t.core, second), std::nullopt);
+        EXPECT_EQ(readBytes(second), readBytes(first)) << (songMode ? "song mode" : "pattern mode");
+    }
+}
+
 TEST(PatternFile, ValuesOutOfRangeAreBroughtIntoRangeAndSpareBytesKept) {
     PerfRecord r{};
     r.formatMark = 12345;
