@@ -85,7 +85,7 @@ QRect span(const PixelPlaces& places, Control c, int first, int last) {
 void drawBankButtons(QPainter& painter, const PixelPlaces& places, Control banks) {
     for (int b = 0; b < 4; ++b) {
         const QRectF cap = QRectF(places.at(banks, b)).adjusted(1.5, 0.5, -1.5, -0.5);
-        panel_style::drawKeyCap(painter, cap, QColor(0x5c, 0x60, 0x68), false);
+        panel_style::drawKeyCap(painter, cap, panel_style::kKeyGrey, false);
         drawLegend(painter, cap, QString(QChar('A' + b)), 7, kLegend);
     }
     legendAbove(painter, span(places, banks, 0, 3), QStringLiteral("BANK"));
@@ -203,29 +203,27 @@ QPixmap drawBackground(int i, const PixelPlaces& places, double dpr) {
     const kelmora::TwipRect designed = kelmora::designedLayout().at(Control::Image1, i);
     const QSize size(static_cast<int>(kelmora::nearest(designed.width / 15.0)),
                      static_cast<int>(kelmora::nearest(designed.height / 15.0)));
-    QPixmap picture = panel_style::newPicture(size.width(), size.height(), dpr);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPoint origin = places.at(Control::Image1, i).topLeft();
-    painter.translate(-origin);
-    const QRectF area(origin, size);
-    switch (i) {
-        case 0:
-            drawBassUpper(painter, area, places, 0);
-            break;
-        case 1:
-            drawDrumUpper(painter, area, places);
-            break;
-        case 2:
-            drawBassUpper(painter, area, places, 1);
-            break;
-        default:
-            drawLower(painter, area, places, i == 3 ? 0 : i == 5 ? 1 : 2);
-            break;
-    }
-    if (i < 3) {
-        drawScrew(painter, QPointF(area.left() + 6.5, area.top() + 6.5));
-        drawScrew(painter, QPointF(area.right() - 6.5, area.top() + 6.5));
-    }
-    return picture;
+    return panel_style::drawPicture(size.width(), size.height(), dpr, [&](QPainter& painter) {
+        const QPoint origin = places.at(Control::Image1, i).topLeft();
+        painter.translate(-origin);
+        const QRectF area(origin, size);
+        switch (i) {
+            case 0:
+                drawBassUpper(painter, area, places, 0);
+                break;
+            case 1:
+                drawDrumUpper(painter, area, places);
+                break;
+            case 2:
+                drawBassUpper(painter, area, places, 1);
+                break;
+            default:
+                drawLower(painter, area, places, i == 3 ? 0 : i == 5 ? 1 : 2);
+                break;
+        }
+        if (i < 3) {
+            drawScrew(painter, QPointF(area.left() + 6.5, area.top() + 6.5));
+            drawScrew(painter, QPointF(area.right() - 6.5, area.top() + 6.5));
+        }
+    });
 }

@@ -11,10 +11,7 @@ using kelmora::stripGeometry;
 
 QPixmap drawLedBar(double dpr) {
     const kelmora::StripGeometry strip = stripGeometry(Control::LEDBar, 0);
-    QPixmap picture = panel_style::newPicture(strip.width, strip.height, dpr);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int frame = 0; frame < strip.frames; ++frame) {
+    return panel_style::drawStrip(strip, dpr, [&](QPainter& painter, int frame) {
         const bool edited = frame >= kelmora::kSteps;
         const double top = frame * strip.frameSize;
         // The container shows 14 of the frame's 15 rows.
@@ -28,29 +25,21 @@ QPixmap drawLedBar(double dpr) {
             panel_style::drawLamp(painter, lens, panel_style::kLampRed,
                                   s == frame % kelmora::kSteps);
         }
-    }
-    return picture;
+    });
 }
 
 QPixmap drawStepLamp(double dpr) {
     const kelmora::StripGeometry strip = kelmora::kStepLampStrip;
-    QPixmap picture = panel_style::newPicture(strip.width, strip.height, dpr);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int lit = 0; lit < strip.frames; ++lit) {
+    return panel_style::drawStrip(strip, dpr, [&](QPainter& painter, int lit) {
         panel_style::drawLamp(
             painter, QRectF(lit * strip.frameSize + 3, 3, strip.frameSize - 6, strip.height - 6),
             panel_style::kLampRed, lit == 1);
-    }
-    return picture;
+    });
 }
 
 QPixmap drawDigits(double dpr) {
     const kelmora::StripGeometry strip = stripGeometry(Control::DigitPatt, 0);
-    QPixmap picture = panel_style::newPicture(strip.width, strip.height, dpr);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int frame = 0; frame < strip.frames; ++frame) {
+    return panel_style::drawStrip(strip, dpr, [&](QPainter& painter, int frame) {
         const double left = frame * strip.frameSize;
         const QRectF window(left + 0.5, 0.5, strip.frameSize - 1.0, strip.height - 1.0);
         panel_style::drawDisplayWindow(painter, window);
@@ -62,16 +51,12 @@ QPixmap drawDigits(double dpr) {
         painter.drawText(window.translated(0, 0.6), Qt::AlignCenter, pair);
         painter.setPen(panel_style::kLampRed.lighter(115));
         painter.drawText(window, Qt::AlignCenter, pair);
-    }
-    return picture;
+    });
 }
 
 QPixmap drawNamePlate(const QString& name, const QColor& glow, double dpr) {
     const kelmora::StripGeometry strip = stripGeometry(Control::SelEditPicture, 0);
-    QPixmap picture = panel_style::newPicture(strip.width, strip.height, dpr);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int frame = 0; frame < strip.frames; ++frame) {
+    return panel_style::drawStrip(strip, dpr, [&](QPainter& painter, int frame) {
         const bool lit = frame == 0;
         const QRectF plate(frame * strip.frameSize + 1.5, 1.5, strip.frameSize - 3.0,
                            strip.height - 3.0);
@@ -91,6 +76,5 @@ QPixmap drawNamePlate(const QString& name, const QColor& glow, double dpr) {
         painter.setFont(font);
         painter.setPen(lit ? glow.lighter(130) : QColor(0x4a, 0x4d, 0x54));
         painter.drawText(plate, Qt::AlignCenter, name);
-    }
-    return picture;
+    });
 }

@@ -13,7 +13,6 @@ using kelmora::stripGeometry;
 
 namespace {
 
-const QColor kKeyGrey(0x5c, 0x60, 0x68);
 const QColor kKeyDark(0x45, 0x48, 0x4f);
 
 void drawWhiteKey(QPainter& painter, const QRectF& key, bool lit) {
@@ -98,10 +97,7 @@ QColor activeColour(TransportGlyph glyph) {
 
 QPixmap drawKeyboard(double dpr) {
     const kelmora::StripGeometry strip = stripGeometry(Control::keys, 0);
-    QPixmap picture = panel_style::newPicture(strip.width, strip.height, dpr);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int row = 0; row < strip.frames; ++row) {
+    return panel_style::drawStrip(strip, dpr, [&](QPainter& painter, int row) {
         const double top = row * strip.frameSize;
         for (int key = 0; key <= 12; ++key) {
             if (kelmora::isBlackKey(key)) continue;
@@ -123,16 +119,12 @@ QPixmap drawKeyboard(double dpr) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0x7c, 0x1c, 0x16));
         painter.drawRect(QRectF(0, top, strip.width, 1.6));
-    }
-    return picture;
+    });
 }
 
 QPixmap drawStepButtons(double dpr) {
     const kelmora::StripGeometry strip = stripGeometry(Control::step103, 0);
-    QPixmap picture = panel_style::newPicture(strip.width, strip.height, dpr);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int frame = 0; frame < strip.frames; ++frame) {
+    return panel_style::drawStrip(strip, dpr, [&](QPainter& painter, int frame) {
         for (int s = 0; s < kelmora::kSteps; ++s) {
             const bool lit = s == frame;
             const QRectF cap(kelmora::nearest(kelmora::kStepButtonPitch * (s % 8)) + 0.5,
@@ -140,38 +132,30 @@ QPixmap drawStepButtons(double dpr) {
                              kelmora::kStepButtonWidth - 1.0, kelmora::kStepButtonHeight - 1.5);
             // Steps in groups of four, every other group darker.
             const QColor colour = lit                ? panel_style::kAmber
-                                  : (s / 4) % 2 == 0 ? kKeyGrey
+                                  : (s / 4) % 2 == 0 ? panel_style::kKeyGrey
                                                      : kKeyDark;
             panel_style::drawKeyCap(painter, cap, colour, lit);
             panel_style::drawLegend(painter, cap.translated(0, lit ? 0.6 : 0),
                                     QString::number(s + 1), 7,
                                     lit ? QColor(0x3a, 0x1c, 0x00) : panel_style::kLegend);
         }
-    }
-    return picture;
+    });
 }
 
 QPixmap drawLampButton(const QString& legend, const QColor& lamp, double dpr) {
     const kelmora::StripGeometry strip = stripGeometry(Control::accent, 0);
-    QPixmap picture = panel_style::newPicture(strip.width, strip.height, dpr);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int frame = 0; frame < strip.frames; ++frame) {
+    return panel_style::drawStrip(strip, dpr, [&](QPainter& painter, int frame) {
         const double left = frame * strip.frameSize;
         panel_style::drawLamp(painter, QRectF(left + 14, 2.5, 10, 4), lamp, frame == 1);
         const QRectF cap(left + 4, 9.5, 30, 15);
-        panel_style::drawKeyCap(painter, cap, kKeyGrey, false);
+        panel_style::drawKeyCap(painter, cap, panel_style::kKeyGrey, false);
         panel_style::drawLegend(painter, cap, legend, 6.5, panel_style::kLegend);
-    }
-    return picture;
+    });
 }
 
 QPixmap drawStartStopButton(double dpr) {
     const kelmora::StripGeometry strip = stripGeometry(Control::startStopButton, 0);
-    QPixmap picture = panel_style::newPicture(strip.width, strip.height, dpr);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int frame = 0; frame < strip.frames; ++frame) {
+    return panel_style::drawStrip(strip, dpr, [&](QPainter& painter, int frame) {
         const bool playing = frame == 1;
         const double left = frame * strip.frameSize;
         panel_style::drawLamp(painter, QRectF(left + 14, 2.5, 10, 4), panel_style::kGreen, playing);
@@ -181,16 +165,12 @@ QPixmap drawStartStopButton(double dpr) {
         const QPointF c = cap.center() + QPointF(0, playing ? 0.6 : 0);
         drawGlyph(painter, TransportGlyph::Play, c + QPointF(-2.5, 0));
         drawGlyph(painter, TransportGlyph::Stop, c + QPointF(6.5, 0));
-    }
-    return picture;
+    });
 }
 
 QPixmap drawModeSwitch(double dpr) {
     const kelmora::StripGeometry strip = stripGeometry(Control::Check1, 0);
-    QPixmap picture = panel_style::newPicture(strip.width, strip.height, dpr);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    for (int frame = 0; frame < strip.frames; ++frame) {
+    return panel_style::drawStrip(strip, dpr, [&](QPainter& painter, int frame) {
         const bool song = frame == 1;
         const double top = frame * strip.frameSize;
         panel_style::drawLegend(painter, QRectF(0, top, strip.width, 8), QStringLiteral("SONG"),
@@ -218,23 +198,19 @@ QPixmap drawModeSwitch(double dpr) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0xfa, 0xfa, 0xfc));
         painter.drawEllipse(end, 2.4, 2.4);
-    }
-    return picture;
+    });
 }
 
 QPixmap drawTransportButton(TransportGlyph glyph, double dpr) {
     const bool small = glyph == TransportGlyph::StepBack || glyph == TransportGlyph::StepForward;
     const kelmora::StripGeometry strip =
         stripGeometry(small ? Control::FwdStep : Control::ResetButton, 0);
-    QPixmap picture = panel_style::newPicture(strip.width, strip.height, dpr);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
     // Frame 0: pattern mode (idle), 1: song mode, 2: pressed or active.
-    for (int frame = 0; frame < strip.frames; ++frame) {
+    return panel_style::drawStrip(strip, dpr, [&](QPainter& painter, int frame) {
         const double top = frame * strip.frameSize;
         const QRectF cap = small ? QRectF(2, top + 1, strip.width - 4.0, strip.frameSize - 2.5)
                                  : QRectF(2, top + 1.5, strip.width - 4.0, strip.frameSize - 4.0);
-        const QColor capColour = frame == 0 ? QColor(0x3a, 0x3c, 0x41) : kKeyGrey;
+        const QColor capColour = frame == 0 ? QColor(0x3a, 0x3c, 0x41) : panel_style::kKeyGrey;
         panel_style::drawKeyCap(painter, cap, capColour, frame == 2);
         const QColor symbol = frame == 0   ? QColor(0x6c, 0x70, 0x78)
                               : frame == 1 ? panel_style::kLegend
@@ -245,6 +221,5 @@ QPixmap drawTransportButton(TransportGlyph glyph, double dpr) {
         painter.scale(small ? 1.15 : 1.4, small ? 1.15 : 1.4);
         drawGlyph(painter, glyph, QPointF(0, 0));
         painter.restore();
-    }
-    return picture;
+    });
 }

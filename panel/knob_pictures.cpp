@@ -76,14 +76,10 @@ void drawKnob(QPainter& painter, const QPointF& centre, double angle, const Knob
 QPixmap drawKnobStrip(int image, double dpr) {
     const kelmora::StripGeometry strip =
         stripGeometry(kelmora::Control::knobSprite, image == 1 ? 0 : 5);
-    QPixmap picture = panel_style::newPicture(strip.width, strip.height, dpr);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
     const KnobLook look = knobLook(image);
     const int last = strip.frames - 1;
-    for (int frame = 0; frame <= last; ++frame) {
+    return panel_style::drawStrip(strip, dpr, [&](QPainter& painter, int frame) {
         const QPointF centre(frame * strip.frameSize + 18.0, strip.height / 2.0);
         drawKnob(painter, centre, -kSweepDegrees / 2 + kSweepDegrees * frame / last, look);
-    }
-    return picture;
+    });
 }

@@ -2,11 +2,12 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPainter>
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
 
-class QPainter;
+#include "strip_geometry.h"
 
 // The look shared by the panel's pictures and readouts: colours, lettering and the parts they
 // are built from (display windows, lamps, keys). Sizes are in logical pixels.
@@ -21,12 +22,31 @@ inline const QColor kAmber{0xff, 0xb4, 0x3c};
 inline const QColor kGreen{0x4c, 0xf0, 0x6a};
 inline const QColor kDisplayText = kAmber;
 inline const QColor kDisplayTextOff{0x5e, 0x48, 0x28};
+inline const QColor kKeyGrey{0x5c, 0x60, 0x68};  // the plain key caps
 
 QFont legendFont(double pixelSize);
 QFont displayFont(double pixelSize);
 
 // A transparent picture of w x h logical pixels drawn at the device pixel ratio dpr.
 QPixmap newPicture(int width, int height, double dpr);
+
+// A new picture of w x h logical pixels, drawn by draw(painter) with antialiasing on.
+template <typename Draw>
+QPixmap drawPicture(int width, int height, double dpr, Draw draw) {
+    QPixmap picture = newPicture(width, height, dpr);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter);
+    return picture;
+}
+
+// A new picture of the strip's size, drawn by drawFrame(painter, frame) for each of its frames.
+template <typename DrawFrame>
+QPixmap drawStrip(const kelmora::StripGeometry& strip, double dpr, DrawFrame drawFrame) {
+    return drawPicture(strip.width, strip.height, dpr, [&](QPainter& painter) {
+        for (int frame = 0; frame < strip.frames; ++frame) drawFrame(painter, frame);
+    });
+}
 
 // Lettering in the legend font.
 void drawLegend(QPainter& painter, const QRectF& box, const QString& text, double pixelSize,
