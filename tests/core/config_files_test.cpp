@@ -6,9 +6,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 
 #include "core/record_bytes.h"
 #include "test_core.h"
+#include "unwritten_fifo.h"
 
 namespace kelmora {
 namespace {
@@ -279,6 +281,51 @@ TEST(LoadGlobalConfig, TwelveCaptionLinesReplaceTheBassLineCaptionsOnly) {
     }
 }
 
+TEST(LoadGlobalConfig, ASpecialFileInPlaceOfEitherFileCountsAsMissing) {
+    using Place =
+        std::function<void(const fs::path&, std::vector<std::unique_ptr<test::UnwrittenFifo>>&)>;
+    struct Kind {
+        const char* name;
+        Place place;
+    };
+    const Kind kinds[] = {
+        {"a FIFO", [](const fs::path& p,
+                      auto& fifos) { fifos.push_back(std::make_unique<test::UnwrittenFifo>(p)); }},
+        {"a link to a device",
+         [](const fs::path& p, auto&) { fs::create_symlink("/dev/zero", p); }},
+        {"a folder", [](const fs::path& p, auto&) { fs::create_directory(p); }},
+    };
+    const MidiConfig start = startConfig();
+    for (const Kind& kind : kinds) {
+        for (const bool configStored : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (configStored ? " as labels.cfg" : " as both"));
+            test::TestCore t;
+            t.session->midiConfig = start;
+            t.session->knobLabel = kDefaultCaptions;
+            std::vector<std::unique_ptr<test::UnwrittenFifo>> fifos;
+            const fs::path config = t.core.configFolder / kConfigFileName;
+            if (configStored) {
+                writeFile(config, recordText(storedConfig()));
+            } else {
+                kind.place(config, fifos);
+            }
+            kind.place(t.core.configFolder / kLabelsFileName, fifos);
+
+            loadGlobalConfig(t.core);
+
+            const MidiConfig expected =
+                configStored ? storedConfig()
+                             : with(start, [](MidiConfig& c) { c.statusBarOn = kTrue; });
+            EXPECT_TRUE(sameRecord(t.session->midiConfig, expected));
+            const std::vector<Call> calls =
+                configStored ? loadCalls(expected) : std::vector<Call>{{"showStatusBar", {1}}};
+            EXPECT_EQ(t.log.calls(), calls);
+            EXPECT_EQ(t.session->knobLabel, kDefaultCaptions);
+            for (const auto& fifo : fifos) EXPECT_FALSE(fifo->readerWaited());
+        }
+    }
+}
+
 TEST(ParseLabels, TakesOneCaptionPerFieldInFileOrder) {
     std::string manyFields;
     for (int k = 0; k < 25; ++k) manyFields += std::to_string(k) + ",";
@@ -384,6 +431,24 @@ TEST(SaveGlobalConfig, ReportsEachFileThatCouldNotBeWritten) {
         EXPECT_EQ(error->find(kLabelsFileName) != std::string::npos, test.labelsFail) << *error;
         EXPECT_EQ(fs::exists(t.core.configFolder / kConfigFileName), !test.configFails);
     }
+}
+
+TEST(SaveGlobalConfig, WritesThroughLinksAndLeavesThemInPlace) {
+    test::TestCore t;
+    const fs::path& folder = t.core.configFolder;
+    fs::create_directory(folder / "settings");
+    writeFile(folder / "settings" / "midi.cfg", "old");
+    fs::create_symlink("settings/midi.cfg", folder / kConfigFileName);
+    fs::create_symlink(folder / "settings" / "captions.cfg", folder / kLabelsFileName);
+    t.session->midiConfig = storedConfig();
+    t.session->knobLabel = kDefaultCaptions;
+
+    ASSERT_EQ(saveGlobalConfig(t.core), std::nullopt);
+
+    EXPECT_TRUE(fs::is_symlink(folder / kConfigFileName));
+    EXPECT_TRUE(fs::is_symlink(folder / kLabelsFileName));
+    EXPECT_EQ(readFile(folder / "settings" / "midi.cfg"), recordText(storedConfig()));
+    EXPECT_TRUE(readFile(folder / "settings" / "captions.cfg").starts_with("\"Cutoff\"\r\n"));
 }
 
 TEST(SaveGlobalConfig, WritesEachFieldAtItsOffset) {

@@ -74,16 +74,31 @@ TEST(SendPattToEngine, Sends109HitsVoiceByVoiceThenEveryDrumNoteAndLoop) {
     EXPECT_EQ(calls[136], (Call{"Set109Loop32", {3, 7, 4}}));
 }
 
-TEST(EngineStep, WhileStoppedMovesSongTickOnly) {
-    test::TestCore t;
-    playing(t);
-    t.session->bPlaying = false;
+TEST(EngineStep, WhileStoppedNoTickIsProcessed) {
+    const struct {
+        const char* name;
+        bool clockStopped;  // else only playback is off and the clock's run still live
+        int32_t songTick;   // afterwards
+    } cases[] = {
+        // The stop buttons stop the clock; a step it posted before is of a run no longer live.
+        {"playback and clock stopped", true, 100},
+        {"playback off, clock still running", false, 37},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TestCore t;
+        playing(t);
+        t.session->song.songTick = 100;
+        if (c.clockStopped) setPlayTimer(t.core, 0);
+        t.session->bPlaying = false;
+        t.log.clear();
 
-    engineWindowProc(t.core, stepMessage(37, 1, 2, 3, 1));
+        engineWindowProc(t.core, stepMessage(37, 1, 2, 3, 1));
 
-    EXPECT_EQ(t.session->song.songTick, 37);
-    EXPECT_EQ(t.session->moduleStep, (std::array<int16_t, kModules>{5, 5, 5}));
-    EXPECT_TRUE(t.log.calls().empty());
+        EXPECT_EQ(t.session->song.songTick, c.songTick);
+        EXPECT_EQ(t.session->moduleStep, (std::array<int16_t, kModules>{5, 5, 5}));
+        EXPECT_TRUE(t.log.calls().empty());
+    }
 }
 
 TEST(EngineStep, WhilePlayingTakesEachModuleStep) {

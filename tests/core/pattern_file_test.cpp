@@ -12,6 +12,7 @@
 #include "core/song_pack.h"
 #include "core/song_position.h"
 #include "test_core.h"
+#include "unwritten_fifo.h"
 
 namespace kelmora {
 namespace {
@@ -290,6 +291,16 @@ TEST(PatternFile, ASavedDocumentOpensAndSavesBackByteForByteInEitherMode) {
         const fs::path second = t.folder.path() / "second.kmp";
         ASSERT_EQ(savePatternFile(t.core, first), std::nullopt);
 
+        // Only the reader can bring the document back: the one in memory is wiped first.
+        // Entering song mode makes the opened record the pattern-mode copy that a song-mode save
+        // writes.
+        s.perfRecord = PerfRecord{};
+        s.editSnapshot = PerfRecord{};
+        s.song.songTable = SongTable{};
+        for (int k = 0; k < kKnobs; ++k) s.automation.knobAutomation.fillLane(k, 0);
+        t.panel.onSongSwitch = [&s](bool on) {
+            if (on) s.editSnapshot = s.perfRecord;
+        };
         // File > Open leaves song mode first; a song-mode save comes back in song mode.
         s.bSongMode = false;
         ASSERT_TRUE(loadPatternFile(t.core, first));
@@ -374,6 +385,8 @@ TEST(PatternFile, AFileThatIsNotADocumentChangesNothing) {
     struct Case {
         const char* name;
         std::function<void(Bytes&)> damage;  // applied to a fresh document's file (N = 3020)
+        // Or what stands at the file's place instead; neither: no file.
+        std::function<void(const fs::path&)> special = nullptr;
     };
     const std::size_t whole = kEntriesAt + 5 * 3020 + 5;
     const Case cases[] = {
@@ -390,6 +403,9 @@ TEST(PatternFile, AFileThatIsNotADocumentChangesNothing) {
          }},
         {"a cell's pos of 256", [](Bytes& b) { putInt32(b, kEntriesAt + 5 * 7, 256); }},
         {"a b3 of 0x80", [](Bytes& b) { b[kEntriesAt + 5 * 3019 + 3] = 0x80; }},
+        {"a folder", nullptr, [](const fs::path& p) { fs::create_directory(p); }},
+        {"a link to a device", nullptr,
+         [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
     };
     test::TestCore source;
     startDocument(source);
@@ -417,6 +433,7 @@ TEST(PatternFile, AFileThatIsNotADocumentChangesNothing) {
             c.damage(bytes);
             writeBytes(path, bytes);
         }
+        if (c.special) c.special(path);
 
         EXPECT_FALSE(loadPatternFile(t.core, path)) << c.name;
         EXPECT_EQ(t.log.calls(), (std::vector<Call>{{"showMessageBox", {}, kFileOpenError}}))
@@ -429,6 +446,19 @@ TEST(PatternFile, AFileThatIsNotADocumentChangesNothing) {
         EXPECT_TRUE(s.bDirty) << c.name;
         EXPECT_EQ(t.mainWindow.caption, "Kelmora 500Z [ /keep/this.kmp ]") << c.name;
     }
+}
+
+TEST(PatternFile, AFifoIsRefusedWithoutWaitingForAWriter) {
+    test::TestCore t;
+    startDocument(t);
+    const Bytes recordBefore = perfRecordBytes(t.session->perfRecord);
+    const test::UnwrittenFifo fifo(t.folder.path() / "pipe.kmp");
+
+    EXPECT_FALSE(loadPatternFile(t.core, t.folder.path() / "pipe.kmp"));
+
+    EXPECT_FALSE(fifo.readerWaited());
+    EXPECT_EQ(t.log.calls(), (std::vector<Call>{{"showMessageBox", {}, kFileOpenError}}));
+    EXPECT_EQ(perfRecordBytes(t.session->perfRecord), recordBefore);
 }
 
 TEST(PatternFile, TheFirstByteOfTheClosingEntryIsEnough) {

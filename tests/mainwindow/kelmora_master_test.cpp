@@ -14,7 +14,7 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
-#include <set>
+#include <string_view>
 #include <sstream>
 #include <string>
 
@@ -75,30 +75,124 @@ private:
     std::streambuf* old_;
 };
 
-// The menu items that are not visible, not enabled, and the captions that a state must show.
-struct MenuStates {
-    std::set<std::string> hidden;
-    std::set<std::string> disabled;
-    std::vector<std::pair<std::string, QString>> captions;
+enum class Item { Shown, Disabled, Hidden, Checked };
+
+// One item of the menu bar as designed: its menu's caption, its name, caption ("-": a separator)
+// and shortcut, its state at start, in song mode and back in pattern mode, and the captions that
+// the modes give it (nullptr: the caption at start).
+struct MenuRow {
+    const char* menu;
+    const char* name;
+    const char* caption;
+    const char* shortcut;
+    Item start;
+    Item song;
+    Item pattern;
+    const char* songCaption = nullptr;
+    const char* patternCaption = nullptr;
 };
 
-void checkMenus(KelmoraMaster& window, const MenuStates& expected) {
-    int items = 0;
+constexpr Item S = Item::Shown;
+constexpr Item D = Item::Disabled;
+constexpr Item H = Item::Hidden;
+
+// With something copied in both modes, so that Paste is enabled once a mode is entered.
+const MenuRow kMenuBar[] = {
+    {"&File", "mnuFileNew", "&New", "", S, S, S},
+    {"&File", "mnuFileSep1", "-", "", S, S, S},
+    {"&File", "mnuFileOpenPatt", "&Open", "Ctrl+O", S, S, S},
+    {"&File", "mnuFileSavePatt", "&Save", "Ctrl+S", S, S, S},
+    {"&File", "mnuSaveAs", "Save &As", "Ctrl+A", S, S, S},
+    {"&File", "mnuFileSep5", "-", "", S, S, S},
+    {"&File", "mnuFileImportRebPatt", "Import ReBirth Patterns", "", S, S, S},
+    {"&File", "mnuFileRebirthImport", "Import ReBirth Song", "", S, S, S},
+    {"&File", "mnuFileExport", "Export to .MID", "", S, S, S},
+    {"&File", "mnuFileSep3", "-", "", S, S, S},
+    {"&File", "mnuFileConvert", "Convert Rebirth to .MID", "", S, S, S},
+    {"&File", "mnuFileSep4", "-", "", S, S, S},
+    {"&File", "mnuFileExit", "E&xit", "Ctrl+X", S, S, S},
+    {"&Edit", "mnuEditCut", "&Copy", "Ctrl+C", S, S, S, "Copy Pattern", "Copy"},
+    {"&Edit", "mnuEditPaste", "&Paste", "Ctrl+V", D, S, S, "Paste Pattern", "Paste"},
+    {"&Edit", "mnuEditCopyPattern", "Cop&y Knobs", "Ctrl+D", H, S, H},
+    {"&Edit", "mnuEditPastePattern", "Paste Knobs", "Ctrl+F", H, S, H},
+    {"&Edit", "mnuEditSel1", "-", "", S, S, S},
+    {"&Edit", "mnuEditTransposeDown", "T&ranspose  -1 [ < ]", "", S, H, S},
+    {"&Edit", "mnuEditTransposeUp", "&Transpose +1 [ > ]", "", S, H, S},
+    {"&Edit", "mnuEditSep2", "-", "", S, H, S},
+    {"&Edit", "mnuEditMoveLeft", "&Move Left   [ N ]", "", S, H, S},
+    {"&Edit", "mnuEditMoveRight", "M&ove Right [ M ]", "", S, H, S},
+    {"&Edit", "mnuEditSep3", "-", "", S, H, S},
+    {"&Edit", "mnuEditLoopPt2", "Loop Poi&nt  -1 [ Z ]", "", S, S, S},
+    {"&Edit", "mnuEditLoop1", "&Loop Point +1 [ X ]", "", S, S, S},
+    {"&Edit", "mnuEditSep5", "-", "", S, S, S},
+    {"&Edit", "mnuPatchDec", "Patch -1 [ ; ]", "", S, D, S},
+    {"&Edit", "mnuPatchInc", "Patch +1 [ ' ]", "", S, D, S},
+    {"&Tools", "mnuToolsRNotes", "Randomize &Pitch", "Ctrl+W", S, D, S},
+    {"&Tools", "mnuToolsRandRest", "Randomize Not&es/Rests", "Ctrl+E", S, D, S},
+    {"&Tools", "mnuToolsROctave", "Randomize &Octaves", "Ctrl+R", S, D, S},
+    {"&Tools", "mnuToolsRAccents", "Randomize &Accents", "Ctrl+T", S, D, S},
+    {"&Tools", "mnuToolsSongRandom", "Radomize &Song", "", D, S, D},
+    {"&Tools", "mnuToolsSep1", "-", "", S, S, S},
+    {"&Tools", "mnuToolsInit", "Intialize Pattern", "Ctrl+Y", S, S, S, "Initialize Song",
+     "Initialize Pattern"},
+    {"&Tools", "mnuToolsInitBarfromPatt", "Initalize Bar from Edit Mode", "", H, S, H},
+    {"&Tools", "mnuToolsInitSongfromPatt", "Initialize Song from Edit Mode", "", H, S, H},
+    {"&Tools", "mnuToolsClear", "Clear Pattern", "Ctrl+U", S, D, S},
+    {"&Tools", "mnuToolsSep3", "-", "", S, S, S},
+    {"&Tools", "mnuToolsLearn", "Phrase Memorizer [ L ]", "", S, S, S},
+    {"&Tools", "mnuToolsSep2", "-", "", S, S, S},
+    {"&Tools", "mnuToolsCalc", "&Calculator", "", S, S, S},
+    {"&Options", "mnuOptionsMidiSetup", "&Midi Setup", "Ctrl+M", S, S, S},
+    {"&Options", "mnuOptionsSep1", "-", "", S, S, S},
+    {"&Options", "mnuOptionsMidiInput", "Midi &Input", "Ctrl+I", S, S, S},
+    {"&Options", "mnuOptionsMidiControl", "Midi &Output", "Ctrl+P", S, S, S},
+    {"&Options", "mnuOptionsSep4", "-", "", S, S, S},
+    {"&Options", "mnuOtpionsCustomize", "&Customize Labels", "", S, S, S},
+    {"&Options", "mnuOptionsSep3", "-", "", S, S, S},
+    // No configuration file: the status bar is shown.
+    {"&Options", "mnuStatusBarEnable", "Status Bar", "", Item::Checked, Item::Checked,
+     Item::Checked},
+    {"&Help", "mnuHelpContents", "Contents", "F1", S, S, S},
+    {"&Help", "mnuHelpSep1", "-", "", S, S, S},
+    {"&Help", "mnuHelpAbout", "&About Kelmora 500Z...", "", S, S, S},
+};
+
+enum class Mode { Start, Song, Pattern };
+
+// Walks the menu bar item by item against kMenuBar.
+void checkMenuBar(KelmoraMaster& window, Mode mode) {
+    std::size_t row = 0;
     for (QAction* menuTitle : window.menuBar()->actions()) {
         for (QAction* action : menuTitle->menu()->actions()) {
-            const std::string name = action->objectName().toStdString();
-            const bool visible = !expected.hidden.contains(name);
-            QVERIFY2(action->isVisible() == visible, name.c_str());
+            QVERIFY2(row < std::size(kMenuBar), "more items than designed");
+            const MenuRow& r = kMenuBar[row++];
+            const std::string where = std::string(r.name) + " at " +
+                                      (mode == Mode::Start  ? "start"
+                                       : mode == Mode::Song ? "song mode"
+                                                            : "pattern mode");
+            const char* w = where.c_str();
+            QVERIFY2(action->objectName() == r.name, w);
+            QVERIFY2(menuTitle->text() == r.menu, w);
+            const char* caption = mode == Mode::Song && r.songCaption         ? r.songCaption
+                                  : mode == Mode::Pattern && r.patternCaption ? r.patternCaption
+                                                                              : r.caption;
+            if (std::string_view(caption) == "-") {
+                QVERIFY2(action->isSeparator(), w);
+            } else {
+                QVERIFY2(!action->isSeparator() && action->text() == caption, w);
+            }
+            QVERIFY2(action->shortcut() == QKeySequence(r.shortcut), w);
+            const Item state = mode == Mode::Start  ? r.start
+                               : mode == Mode::Song ? r.song
+                                                    : r.pattern;
+            QVERIFY2(action->isVisible() == (state != Item::Hidden), w);
             // A hidden action is never enabled in Qt; it gets its own state back when shown.
-            QVERIFY2(action->isEnabled() == (visible && !expected.disabled.contains(name)),
-                     name.c_str());
-            ++items;
+            QVERIFY2(action->isEnabled() == (state == Item::Shown || state == Item::Checked), w);
+            QVERIFY2(action->isCheckable() == (state == Item::Checked), w);
+            QVERIFY2(action->isChecked() == (state == Item::Checked), w);
         }
     }
-    QCOMPARE(items, 13 + 16 + 14 + 8 + 3);
-    for (const auto& [name, caption] : expected.captions) {
-        QCOMPARE(window.menuItem(name.c_str())->text(), caption);
-    }
+    QCOMPARE(row, std::size(kMenuBar));
 }
 
 }  // namespace
@@ -139,44 +233,27 @@ void KelmoraMasterTest::loadLinksEngineAndNamesUntitledDocument() {
 
 void KelmoraMasterTest::menuStatesAtStartInSongModeAndBack() {
     Started s;
-    const std::set<std::string> songOnly = {"mnuEditCopyPattern", "mnuEditPastePattern"};
-    const MenuStates start{
-        .hidden = {"mnuEditCopyPattern", "mnuEditPastePattern", "mnuToolsInitBarfromPatt",
-                   "mnuToolsInitSongfromPatt"},
-        .disabled = {"mnuEditPaste", "mnuEditCopyPattern", "mnuEditPastePattern",
-                     "mnuToolsSongRandom"},
-        .captions = {{"mnuEditCut", "&Copy"},
-                     {"mnuEditPaste", "&Paste"},
-                     {"mnuToolsInit", "Intialize Pattern"}},
-    };
-    checkMenus(s.window, start);
+    checkMenuBar(s.window, Mode::Start);
+    if (QTest::currentTestFailed()) return;
 
     s.core.session.song.bCopyFull = true;
     s.window.statusSongMode = "Copied 4 bars";
     s.window.setModeMenus(true);
-    checkMenus(s.window,
-               {.hidden = {"mnuEditTransposeDown", "mnuEditTransposeUp", "mnuEditSep2",
-                           "mnuEditMoveLeft", "mnuEditMoveRight", "mnuEditSep3"},
-                .disabled = {"mnuPatchDec", "mnuPatchInc", "mnuToolsRNotes", "mnuToolsRandRest",
-                             "mnuToolsROctave", "mnuToolsRAccents", "mnuToolsClear"},
-                .captions = {{"mnuEditCut", "Copy Pattern"},
-                             {"mnuEditPaste", "Paste Pattern"},
-                             {"mnuToolsInit", "Initialize Song"}}});
+    checkMenuBar(s.window, Mode::Song);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(s.kelmoraStatus()->currentMessage(), QStringLiteral("Copied 4 bars"));
 
     // Paste follows the pattern copy buffer in pattern mode.
     s.core.session.bClipEmpty = false;
     s.window.statusPattMode = "103A pattern copied";
     s.window.setModeMenus(false);
-    checkMenus(s.window,
-               {.hidden = {"mnuEditCopyPattern", "mnuEditPastePattern", "mnuToolsInitBarfromPatt",
-                           "mnuToolsInitSongfromPatt"},
-                .disabled = {"mnuEditCopyPattern", "mnuEditPastePattern", "mnuToolsSongRandom"},
-                .captions = {{"mnuEditCut", "Copy"},
-                             {"mnuEditPaste", "Paste"},
-                             {"mnuToolsInit", "Initialize Pattern"}}});
+    checkMenuBar(s.window, Mode::Pattern);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(s.kelmoraStatus()->currentMessage(), QStringLiteral("103A pattern copied"));
 
+    s.core.session.bClipEmpty = true;
+    s.window.setModeMenus(false);
+    QVERIFY(!s.item("mnuEditPaste")->isEnabled());
     s.core.session.song.bCopyFull = false;
     s.window.setModeMenus(true);
     QVERIFY(!s.item("mnuEditPaste")->isEnabled());

@@ -42,6 +42,33 @@ void writeDocument(const fs::path& path) {
     QVERIFY(!kelmora::savePatternFile(other.core, path));
 }
 
+// What the user sees of start-up at one point.
+struct Look {
+    std::string at;
+    bool windowShown;
+    bool windowBusy;  // the hourglass pointer
+    bool splashShown;
+    bool splashBusy;
+    bool panelShown;
+    bool operator==(const Look&) const = default;
+};
+
+std::string describe(const Look& l) {
+    return l.at + ": window " + (l.windowShown ? "shown" : "hidden") +
+           (l.windowBusy ? " busy" : "") + ", splash " + (l.splashShown ? "shown" : "hidden") +
+           (l.splashBusy ? " busy" : "") + ", panel " + (l.panelShown ? "shown" : "hidden");
+}
+
+Look lookAt(KelmoraMaster& window, const std::string& at) {
+    const auto* splash = window.findChild<AboutWindow*>();
+    return {at,
+            window.isVisible(),
+            window.cursor().shape() == Qt::WaitCursor,
+            splash != nullptr && splash->isVisible(),
+            splash != nullptr && splash->cursor().shape() == Qt::WaitCursor,
+            !window.centralWidget()->isHidden()};
+}
+
 // True when both calls were made, the first one before the second.
 bool before(const std::vector<std::string>& calls, const char* first, const char* second) {
     const auto at = [&calls](const char* name) { return std::ranges::find(calls, name); };
@@ -65,10 +92,36 @@ void StartupTest::runsInOrderAndEndsUntitled() {
     p.test.session->song.exportBars = 3;
     p.test.session->song.copyBars = 9;
 
-    bool panelHidden = false;
+    std::vector<Look> looks;
+    int yields = 0;
+    p.test.pump.onYield = [&] {
+        looks.push_back(lookAt(p.window, "yield " + std::to_string(++yields)));
+    };
+    p.test.log.onAdd = [&](const kelmora::test::Call& call) {
+        if (call.name == "OpenMidiPort32")
+            looks.push_back(lookAt(p.window, "the output port opens"));
+    };
     Main(
-        p.core, p.window, [&] { panelHidden = p.window.centralWidget()->isHidden(); }, "");
-    QVERIFY(panelHidden);
+        p.core, p.window, [&] { looks.push_back(lookAt(p.window, "the panel's set-up")); }, "");
+    p.test.pump.onYield = nullptr;
+    p.test.log.onAdd = nullptr;
+    looks.push_back(lookAt(p.window, "the end"));
+
+    // The hourglass from the window's load to the end, the splash from its showing to the end,
+    // and the panel hidden while it is set up and its data loaded.
+    const std::vector<Look> expected = {
+        {"yield 1", false, true, false, false, false},
+        {"yield 2", true, true, false, false, false},
+        {"yield 3", true, true, true, false, false},
+        {"the panel's set-up", true, true, true, true, false},
+        {"yield 4", true, true, true, true, true},
+        {"the output port opens", true, true, true, true, true},
+        {"the end", true, false, false, false, true},
+    };
+    QCOMPARE(looks.size(), expected.size());
+    for (std::size_t i = 0; i < looks.size(); ++i) {
+        QVERIFY2(looks[i] == expected[i], describe(looks[i]).c_str());
+    }
 
     const std::vector<std::string> calls = p.test.log.names();
     QCOMPARE(calls.front(), std::string("StopKelmoraTimer32"));  // before the window loads
@@ -80,9 +133,7 @@ void StartupTest::runsInOrderAndEndsUntitled() {
     QCOMPARE(p.test.engine.messageSink, static_cast<kelmora::EngineMessageSink*>(&p.window));
     QCOMPARE(p.test.session->song.exportBars, 16);
     QCOMPARE(p.test.session->song.copyBars, 1);
-    QVERIFY(p.window.isVisible());
-    QVERIFY(p.window.centralWidget()->isVisible());
-    QVERIFY(p.window.findChild<AboutWindow*>() == nullptr);  // the splash is gone
+    QVERIFY(p.window.findChild<AboutWindow*>() == nullptr);  // the splash is gone, not hidden
     QCOMPARE(p.window.cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(p.test.session->fileName, std::string("untitled.kmp"));
     QVERIFY(!p.test.session->bDirty);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ class CallLog {
 public:
     void add(std::string name, std::vector<int32_t> args = {}, std::string text = {}) {
         calls_.push_back({std::move(name), std::move(args), std::move(text)});
+        if (onAdd) onAdd(calls_.back());
     }
     const std::vector<Call>& calls() const { return calls_; }
     void clear() { calls_.clear(); }
@@ -27,6 +29,9 @@ public:
     std::vector<Call> named(const std::string& name) const;
     // The names of all calls, in order.
     std::vector<std::string> names() const;
+
+    // Runs at each call as it is made, so a test can look at the program at that point.
+    std::function<void(const Call&)> onAdd;
 
 private:
     std::vector<Call> calls_;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,10 @@ public:
     void setMicroDisplay(const std::string& text) override {
         log_.add("setMicroDisplay", {}, text);
     }
-    void SongSwitch(bool on) override { log_.add("SongSwitch", {on ? 1 : 0}); }
+    void SongSwitch(bool on) override {
+        log_.add("SongSwitch", {on ? 1 : 0});
+        if (onSongSwitch) onSongSwitch(on);
+    }
     void refreshAll() override { log_.add("refreshAll"); }
     void playButton() override { log_.add("playButton"); }
     void clearStepInc() override { log_.add("clearStepInc"); }
@@ -59,7 +63,8 @@ public:
     void sel109Drum(int v) override { log_.add("sel109Drum", {v}); }
 
     std::array<std::string, kKnobs> userTitle{};
-    std::array<int, kModules> loopPt{};  // what each loop readout shows
+    std::array<int, kModules> loopPt{};      // what each loop readout shows
+    std::function<void(bool)> onSongSwitch;  // what the mode switch does, where a test needs it
 
 private:
     CallLog& log_;
