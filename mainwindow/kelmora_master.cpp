@@ -43,6 +43,8 @@ KelmoraMaster::~KelmoraMaster() {
 void KelmoraMaster::setCore(kelmora::Core& core) {
     core_ = &core;
     documents_ = std::make_unique<kelmora::DocumentCommands>(core, dialogs_, dlgCommonDialog_);
+    rebirthImports_ = std::make_unique<kelmora::RebirthImportCommands>(
+        core, dialogs_, dlgCommonDialog_, *documents_, corruptFileWindow_);
     connectCommands();
 }
 
@@ -72,6 +74,8 @@ void KelmoraMaster::connectCommands() {
     on("mnuFileOpenPatt", [this] { documents_->mnuFileOpenPatt_Click(); });
     on("mnuFileSavePatt", [this] { documents_->mnuFileSavePatt_Click(); });
     on("mnuSaveAs", [this] { documents_->mnuSaveAs_Click(); });
+    on("mnuFileImportRebPatt", [this] { rebirthImports_->mnuFileImportRebPatt_Click(); });
+    on("mnuFileRebirthImport", [this] { rebirthImports_->mnuFileRebirthImport_Click(); });
     on("mnuFileExit", [this] {
         core_->panel.clearStepInc();
         close();

@@ -5,11 +5,13 @@
 #include <string>
 
 #include "about_window.h"
+#include "corrupt_file_window.h"
 #include "core/core.h"
 #include "core/engine_messages.h"
 #include "core/hooks.h"
 #include "document_commands.h"
 #include "help_window.h"
+#include "rebirth_import_commands.h"
 #include "user_dialogs.h"
 
 class QAction;
@@ -82,6 +84,8 @@ private:
     kelmora::Core* core_ = nullptr;
     kelmora::CommonDialog dlgCommonDialog_;
     std::unique_ptr<kelmora::DocumentCommands> documents_;
+    CorruptFileWindow corruptFileWindow_{this};
+    std::unique_ptr<kelmora::RebirthImportCommands> rebirthImports_;
     std::unique_ptr<AboutWindow> about_;
     std::unique_ptr<HelpWindow> help_;
     kelmora::Engine* linkedEngine_ = nullptr;  // must outlive the window

@@ -1,0 +1,159 @@
+#include "rebirth_import.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "rebirth_conversion.h"
+
+namespace kelmora {
+namespace {
+
+constexpr int kMaxKnobValue = 127;
+constexpr int kTicksPerBar = 32;
+constexpr int kTicksPerStep = 2;
+constexpr int kNoKnob = -1;
+constexpr int kDrum1Level = 18;  // no song-track controller moves it
+constexpr int16_t kMinTempo = 40;
+constexpr int16_t kMaxTempo = 240;
+
+uint8_t knobByte(int value) {
+    return static_cast<uint8_t>(std::min(value, kMaxKnobValue));
+}
+
+void convertRebirthPatterns(PerfRecord& r, const RebirthSong& song) {
+    for (int bank = 0; bank < 4; ++bank) {
+        for (int patt = 0; patt < 8; ++patt) {
+            const auto p = static_cast<std::size_t>(patternIndex(bank, patt));
+            convertPatternToKelmora(song.bassLine[0].pattern[p], r.m103[0].pattern[p]);
+            convertPatternToKelmora(song.bassLine[1].pattern[p], r.m103[1].pattern[p]);
+            convertPatternToKelmora(song.drums[p], r.m109.pattern[p]);
+        }
+    }
+}
+
+// 60,000,000 / T rounded half to even, held to the panel's range.
+void setTempo(PerfRecord& r, uint32_t tempoMicros) {
+    if (tempoMicros == 0) return;
+    const double bpm = std::nearbyint(60'000'000.0 / tempoMicros);
+    r.tempo = static_cast<int16_t>(std::clamp<double>(bpm, kMinTempo, kMaxTempo));
+}
+
+// The six knobs of module `unit`; Ctrl.1 has no setting in the file. Then knobs 0..11 are
+// redrawn and sent, those of the other module as they stand.
+void getInit303knobVals(Core& core, const RebirthKnobs& knobs, int unit) {
+    const std::array<int, 6> values = {knobs.cutoff, knobs.res, knobs.envMod,
+                                       knobs.decay,  0,         knobs.accent};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        core.session.perfRecord.knobValue[6 * static_cast<std::size_t>(unit) + i] =
+            knobByte(values[i]);
+    }
+    for (int k = 0; k < 12; ++k) core.panel.refreshKnob(k);
+}
+
+// The knob that controller c moves in song track t, or kNoKnob.
+int knobOf(std::size_t t, uint8_t c) {
+    if (t < 2) {
+        const int base = 6 * static_cast<int>(t);
+        switch (c) {
+            case 7:
+                return base + 4;  // Ctrl.1
+            case 17:
+            case 18:
+            case 19:
+            case 20:
+                return base + (c - 17);  // Cutoff, Res, Env.Amt, Decay
+            case 21:
+                return base + 5;  // Accent
+            default:
+                return kNoKnob;
+        }
+    }
+    switch (c) {
+        case 16:
+            return 19;  // accent level
+        case 17:
+            return 12;  // Bass
+        case 20:
+            return 13;  // Snare
+        case 32:
+            return 16;  // CHat2
+        case 34:
+            return 14;  // Clap
+        case 40:
+            return 17;  // OHat
+        case 42:
+            return 15;  // CHat1
+        default:
+            return kNoKnob;
+    }
+}
+
+// The song step of a tick: odd ticks and tick 0 fall on tick / 2, other even ticks one later.
+int32_t stepOfTick(int32_t tick) {
+    return tick % 2 == 0 && tick != 0 ? tick / kTicksPerStep + 1 : tick / kTicksPerStep;
+}
+
+constexpr int16_t kNotImported = -1;
+
+}  // namespace
+
+void importRebirthPatterns(Core& core, const RebirthSong& song) {
+    PerfRecord& r = core.session.perfRecord;
+    convertRebirthPatterns(r, song);
+    setTempo(r, song.tempoMicros);
+    core.panel.refreshTempo();
+    getInit303knobVals(core, song.bassLine[0].knobs, 0);
+    getInit303knobVals(core, song.bassLine[1].knobs, 1);
+    core.panel.refresh103Patt(0);
+    core.panel.refresh103Patt(1);
+    core.panel.refresh109Patt(r.m109.selDrum);
+}
+
+void importRebirthSong(Session& s, const std::array<SongTrack, kRebirthTracks>& tracks) {
+    // Pattern index per module and bar, and value per knob and step, as the events set them.
+    std::array<std::array<int16_t, kBars>, kModules> bars;
+    for (auto& module : bars) module.fill(kNotImported);
+    std::vector<int16_t> knobs(std::size_t{kKnobs} * kSongSteps, kNotImported);
+    const auto knobAt = [&](int k, int32_t step) -> int16_t& {
+        return knobs[static_cast<std::size_t>(k) * kSongSteps + static_cast<std::size_t>(step)];
+    };
+
+    for (std::size_t t = 0; t < kModules; ++t) {
+        for (const SongEvent& e : tracks[t].events) {
+            if (e.controller == kPatternChange && e.value < kPatterns &&
+                e.time < kBars * kTicksPerBar) {
+                bars[t][static_cast<std::size_t>(e.time / kTicksPerBar)] = e.value;
+            }
+            const int k = knobOf(t, e.controller);
+            const int32_t step = stepOfTick(e.time);
+            if (k != kNoKnob && step < kSongSteps) knobAt(k, step) = knobByte(e.value);
+        }
+    }
+
+    SongTable table = s.song.songTable;
+    for (std::size_t m = 0; m < kModules; ++m) {
+        int16_t current = 0;
+        for (std::size_t bar = 0; bar < kBars; ++bar) {
+            if (bars[m][bar] != kNotImported) current = bars[m][bar];
+            table[m][bar].bank = static_cast<uint8_t>(current / 8);
+            table[m][bar].patt = static_cast<uint8_t>(current % 8);
+        }
+    }
+    KnobTrack automation;
+    for (int k = 0; k < kKnobs; ++k) {
+        int16_t current =
+            k == kDrum1Level
+                ? 0
+                : std::clamp<int16_t>(s.perfRecord.knobValue[static_cast<std::size_t>(k)], 0,
+                                      kMaxKnobValue);
+        for (int32_t step = 0; step < kSongSteps; ++step) {
+            if (k != kDrum1Level && knobAt(k, step) != kNotImported) current = knobAt(k, step);
+            automation.at(step, k) = static_cast<uint8_t>(current);
+        }
+    }
+
+    s.song.songTable = table;
+    s.automation.knobAutomation = std::move(automation);
+}
+
+}  // namespace kelmora

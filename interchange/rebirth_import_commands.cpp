@@ -1,0 +1,65 @@
+#include "rebirth_import_commands.h"
+
+#include <algorithm>
+
+#include "core/engine_link.h"
+#include "rebirth_import.h"
+
+namespace kelmora {
+
+void RebirthImportCommands::mnuFileImportRebPatt_Click() {
+    if (!readyToImport()) return;
+    RebirthToKelmora();
+    // Also after a cancel: the unchanged patterns go to the engine again.
+    sendImportedPatterns();
+}
+
+void RebirthImportCommands::mnuFileRebirthImport_Click() {
+    if (!readyToImport()) return;
+    const std::optional<RebirthSong> song = RebirthToKelmora();
+    if (!song) return;
+    dialogs_.setBusyPointer(true);
+    sendImportedPatterns();
+    importRebirthSong(core_.session, song->tracks);
+    dialogs_.setBusyPointer(false);
+}
+
+bool RebirthImportCommands::readyToImport() {
+    core_.panel.clearStepInc();
+    if (core_.session.bPlaying) core_.panel.StopPlay();
+    return !documents_.wannaSaveYourWorkCancel();
+}
+
+std::optional<RebirthSong> RebirthImportCommands::RebirthToKelmora() {
+    dialog_.fileName.clear();
+    const std::string name =
+        dialogs_.getOpenFileName({.fileName = "", .filter = kRebirthFilter, .defaultSuffix = ""});
+    core_.pump.yieldExcludingUserInput();
+    if (name.empty()) return std::nullopt;
+    std::optional<RebirthSong> song = readRebirthFile(name);
+    if (!song) {
+        notice_.showCorruptFile();
+        return std::nullopt;
+    }
+    importRebirthPatterns(core_, *song);
+    return song;
+}
+
+void RebirthImportCommands::sendImportedPatterns() {
+    Session& s = core_.session;
+    for (int m = 0; m < kModules; ++m) s.moduleStep[static_cast<std::size_t>(m)] = 0;
+    const auto hold = [](int16_t& loopPoint) {
+        loopPoint = std::clamp<int16_t>(loopPoint, 0, kSteps - 1);
+    };
+    for (Module103& m : s.perfRecord.m103) {
+        for (Pattern103& p : m.pattern) hold(p.loopPoint);
+    }
+    for (Pattern109& p : s.perfRecord.m109.pattern) hold(p.loopPoint);
+    for (int bank = 0; bank < 4; ++bank) {
+        for (int patt = 0; patt < 8; ++patt) {
+            for (int m = 0; m < kModules; ++m) sendPattToEngine(core_, m, bank, patt);
+        }
+    }
+}
+
+}  // namespace kelmora

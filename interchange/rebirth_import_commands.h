@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+
+#include "core/core.h"
+#include "corrupt_file_notice.h"
+#include "document_commands.h"
+#include "rebirth_song.h"
+#include "user_dialogs.h"
+
+// File > Import ReBirth Patterns and File > Import ReBirth Song.
+
+namespace kelmora {
+
+inline constexpr const char* kRebirthFilter = "ReBirth file (*.rbs)|*.rbs";
+
+class RebirthImportCommands {
+public:
+    RebirthImportCommands(Core& core, UserDialogs& dialogs, CommonDialog& dialog,
+                          DocumentCommands& documents, CorruptFileNotice& notice)
+        : core_(core), dialogs_(dialogs), dialog_(dialog), documents_(documents), notice_(notice) {}
+
+    void mnuFileImportRebPatt_Click();
+    void mnuFileRebirthImport_Click();
+
+private:
+    // Playback stopped and the save question asked; false when the user cancelled.
+    bool readyToImport();
+    // Asks for a ReBirth file and imports its patterns, tempo and knobs. The decoded file when
+    // that was done; empty when the dialog was cancelled or the file did not decode, and then
+    // nothing has changed.
+    std::optional<RebirthSong> RebirthToKelmora();
+    // Module steps to 0, loop points held to 0..15 and every pattern sent to the engine.
+    void sendImportedPatterns();
+
+    Core& core_;
+    UserDialogs& dialogs_;
+    CommonDialog& dialog_;
+    DocumentCommands& documents_;
+    CorruptFileNotice& notice_;
+};
+
+}  // namespace kelmora

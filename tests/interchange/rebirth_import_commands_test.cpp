@@ -1,0 +1,236 @@
+#include "rebirth_import_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "core/defaults.h"
+#include "core/record_bytes.h"
+#include "rebirth_file_builder.h"
+#include "scripted_dialogs.h"
+#include "test_core.h"
+
+namespace kelmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Call;
+using test::RebirthFileBuilder;
+using test::trackData;
+
+// The save question goes into the call log, so its place among the other calls shows.
+class LoggedDialogs : public test::ScriptedDialogs {
+public:
+    explicit LoggedDialogs(test::CallLog& log) : log_(log) {}
+    SaveAnswer askYesNoCancel(const std::string& text) override {
+        log_.add("askYesNoCancel");
+        return ScriptedDialogs::askYesNoCancel(text);
+    }
+
+private:
+    test::CallLog& log_;
+};
+
+class CountingNotice : public CorruptFileNotice {
+public:
+    void showCorruptFile() override { ++shown; }
+    int shown = 0;
+};
+
+// What an import may change, to compare before and after.
+struct Document {
+    std::vector<uint8_t> record;
+    SongTable songTable;
+    KnobTrack automation;
+    bool operator==(const Document&) const = default;
+};
+
+class RebirthImportCommandsTest : public ::testing::Test {
+protected:
+    RebirthImportCommandsTest() {
+        loadPanel(t.core);
+        t.session->fileName = "/music/acid.kmp";
+        t.session->bDirty = false;
+        dialog.fileName = "/music/acid";
+        t.log.clear();
+    }
+
+    Session& s() { return *t.session; }
+    Document document() const {
+        return {perfRecordBytes(t.session->perfRecord), t.session->song.songTable,
+                t.session->automation.knobAutomation};
+    }
+    fs::path write(const RebirthFileBuilder& file, const char* name = "song.rbs") {
+        const fs::path path = t.folder.path() / name;
+        file.write(path);
+        return path;
+    }
+    void writeRaw(const fs::path& path, const std::vector<uint8_t>& bytes) {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    // The (module, bank, pattern) of each loop point sent, in order.
+    std::vector<std::array<int, 3>> patternsSent() const {
+        std::vector<std::array<int, 3>> sent;
+        for (const Call& c : t.log.calls()) {
+            if (c.name == "Set103Loop32") sent.push_back({c.args[0], c.args[1], c.args[2]});
+            if (c.name == "Set109Loop32") sent.push_back({2, c.args[0], c.args[1]});
+        }
+        return sent;
+    }
+    static std::vector<std::array<int, 3>> everyPattern() {
+        std::vector<std::array<int, 3>> all;
+        for (int bank = 0; bank < 4; ++bank) {
+            for (int patt = 0; patt < 8; ++patt) {
+                for (int m = 0; m < 3; ++m) all.push_back({m, bank, patt});
+            }
+        }
+        return all;
+    }
+
+    // A file with a pattern, a tempo, knobs and a song.
+    static RebirthFileBuilder fixture() {
+        RebirthFileBuilder file;
+        file.setStep(0, 9, 0, {7, 0, 2, 0});
+        file.setLength(0, 9, 3);
+        file.setTempoMicros(400000);  // 150 BPM
+        file.setKnobs(0, {1, 2, 3, 4, 5});
+        file.setTrack(0, trackData(100, {{0, 14, 9}, {64, 17, 77}}));
+        file.setTrack(2, trackData(100, {{32, 14, 31}}));
+        return file;
+    }
+
+    test::TestCore t;
+    LoggedDialogs dialogs{t.log};
+    CommonDialog dialog;
+    DocumentCommands documents{t.core, dialogs, dialog};
+    CountingNotice notice;
+    RebirthImportCommands commands{t.core, dialogs, dialog, documents, notice};
+};
+
+TEST_F(RebirthImportCommandsTest, PatternImportStopsAsksImportsAndSendsEveryPattern) {
+    s().bPlaying = true;
+    s().bDirty = true;
+    s().moduleStep = {3, 5, 7};
+    dialogs.saveAnswers = {SaveAnswer::No};
+    dialogs.openNames = {write(fixture()).string()};
+    const SongTable song = s().song.songTable;
+
+    commands.mnuFileImportRebPatt_Click();
+
+    const std::vector<std::string> names = t.log.names();
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+              (std::vector<std::string>{"clearStepInc", "StopPlay", "askYesNoCancel"}));
+    ASSERT_EQ(dialogs.openRequests.size(), 1u);
+    EXPECT_EQ(dialogs.openRequests[0].filter, "ReBirth file (*.rbs)|*.rbs");
+    EXPECT_EQ(dialogs.openRequests[0].fileName, "");
+    EXPECT_EQ(dialogs.openRequests[0].defaultSuffix, "");
+    EXPECT_EQ(dialog.fileName, "");
+
+    const Pattern103& p = s().perfRecord.m103[0].pattern[patternIndex(1, 1)];
+    EXPECT_EQ(p.step[0].note, 7);
+    EXPECT_EQ(p.step[0].accent, kTrue);
+    EXPECT_EQ(p.loopPoint, 2);
+    EXPECT_EQ(s().perfRecord.tempo, 150);
+    EXPECT_EQ(s().perfRecord.knobValue[0], 1);
+    EXPECT_EQ(s().moduleStep, (std::array<int16_t, 3>{0, 0, 0}));
+    EXPECT_EQ(patternsSent(), everyPattern());
+    // The imported pattern reached the engine as it stands in the record.
+    EXPECT_EQ(t.log.named("Set103Loop32")[2 * 9].args, (std::vector<int32_t>{0, 1, 1, 2}));
+    EXPECT_EQ(s().song.songTable, song);
+    EXPECT_EQ(s().fileName, "/music/acid.kmp");
+    EXPECT_EQ(notice.shown, 0);
+}
+
+TEST_F(RebirthImportCommandsTest, SongImportAlsoFillsTheSongAndItsAutomation) {
+    dialogs.openNames = {write(fixture()).string()};
+    commands.mnuFileRebirthImport_Click();
+
+    EXPECT_EQ(patternsSent(), everyPattern());
+    const SongBars& a = s().song.songTable[0];
+    EXPECT_EQ(std::make_pair(a[0].bank, a[0].patt), std::make_pair(uint8_t{1}, uint8_t{1}));
+    EXPECT_EQ(std::make_pair(a[999].bank, a[999].patt), std::make_pair(uint8_t{1}, uint8_t{1}));
+    const SongBars& drums = s().song.songTable[2];
+    EXPECT_EQ(std::make_pair(drums[0].bank, drums[0].patt), std::make_pair(uint8_t{0}, uint8_t{0}));
+    EXPECT_EQ(std::make_pair(drums[1].bank, drums[1].patt), std::make_pair(uint8_t{3}, uint8_t{7}));
+    const KnobTrack& knobs = s().automation.knobAutomation;
+    EXPECT_EQ(knobs.at(0, 0), 1);  // the imported Cutoff until its move at tick 64
+    EXPECT_EQ(knobs.at(33, 0), 77);
+    EXPECT_EQ(knobs.at(15999, 4), 100);
+    EXPECT_FALSE(dialogs.busy);
+    EXPECT_EQ(notice.shown, 0);
+}
+
+TEST_F(RebirthImportCommandsTest, CancelledDialogs) {
+    s().perfRecord.m103[1].pattern[4].loopPoint = 20;
+    s().perfRecord.m109.pattern[7].loopPoint = -3;
+
+    commands.mnuFileImportRebPatt_Click();  // the file dialog is not answered
+    // Loop points held to 0..15 and the patterns sent again, though nothing was imported.
+    EXPECT_EQ(s().perfRecord.m103[1].pattern[4].loopPoint, 15);
+    EXPECT_EQ(s().perfRecord.m109.pattern[7].loopPoint, 0);
+    EXPECT_EQ(patternsSent(), everyPattern());
+
+    s().perfRecord.m103[1].pattern[4].loopPoint = 20;
+    const Document before = document();
+    t.log.clear();
+    commands.mnuFileRebirthImport_Click();
+    EXPECT_EQ(document(), before);
+    EXPECT_TRUE(patternsSent().empty());
+
+    s().bDirty = true;
+    s().bPlaying = true;
+    dialogs.saveAnswers = {SaveAnswer::Cancel};
+    t.log.clear();
+    commands.mnuFileRebirthImport_Click();
+    EXPECT_EQ(t.log.names(),
+              (std::vector<std::string>{"clearStepInc", "StopPlay", "askYesNoCancel"}));
+    EXPECT_EQ(dialogs.openRequests.size(), 2u);
+    EXPECT_EQ(notice.shown, 0);
+}
+
+TEST_F(RebirthImportCommandsTest, BadFilesChangeNothing) {
+    std::vector<uint8_t> garbage(20000);
+    std::mt19937 random(16);
+    for (uint8_t& b : garbage) b = static_cast<uint8_t>(random());
+    const std::vector<uint8_t> whole = fixture().bytes();
+    RebirthFileBuilder pastTheEnd = fixture();
+    pastTheEnd.setChunkLengthField(3, 1000);
+    RebirthFileBuilder oversized = fixture();
+    oversized.setChunkLengthField(1, 40414);
+
+    const struct {
+        const char* row;
+        std::vector<uint8_t> bytes;
+    } rows[] = {
+        {"empty", {}},
+        {"patterns only", std::vector<uint8_t>(whole.begin(), whole.begin() + 12000)},
+        {"cut inside the song tracks", std::vector<uint8_t>(whole.begin(), whole.end() - 30)},
+        {"garbage", garbage},
+        {"a chunk past the end", pastTheEnd.bytes()},
+        {"a chunk longer than any track", oversized.bytes()},
+    };
+    const Document before = document();
+    const int16_t tempo = s().perfRecord.tempo;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        const fs::path path = t.folder.path() / "bad.rbs";
+        writeRaw(path, r.bytes);
+        const int shown = notice.shown;
+        dialogs.openNames = {path.string()};
+        commands.mnuFileRebirthImport_Click();
+        EXPECT_EQ(notice.shown, shown + 1);
+        EXPECT_EQ(document(), before);
+        EXPECT_EQ(s().perfRecord.tempo, tempo);
+        EXPECT_FALSE(s().bDirty);
+    }
+    dialogs.openNames = {(t.folder.path() / "missing.rbs").string()};
+    commands.mnuFileImportRebPatt_Click();
+    EXPECT_EQ(document(), before);
+    EXPECT_EQ(notice.shown, 7);
+}
+
+}  // namespace
+}  // namespace kelmora
