@@ -10,7 +10,7 @@ class QWidget;
 class QLabel;
 class QPushButton;
 
-// Pieces the setting dialogs share.
+// Widgets and helpers the setting dialogs share.
 
 // A one-line box whose whole text is selected whenever it takes the focus, so typing replaces it.
 class SelectingLineEdit : public QLineEdit {
