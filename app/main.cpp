@@ -15,7 +15,7 @@
 #include "midi/midi_output.h"
 #include "midi/rtmidi_system.h"
 #include "midi_input_notifier.h"
-#include "midi_setup_stand_in.h"
+#include "midi_setup_windows.h"
 #include "panel_stand_in.h"
 #include "qt_event_pump.h"
 #include "qt_user_dialogs.h"
@@ -37,15 +37,17 @@ int main(int argc, char* argv[]) {
     QtEventPump pump;
     kelmora::MidiInput midiIn(midiSystem);
     kelmora::MidiOutput midiOut(midiSystem);
-    MidiSetupStandIn midiSetup;
     // Before loadPanel: loading the configuration shows or hides the window's status bar.
     KelmoraMaster window(dialogs);
     dialogs.setWindow(&window);
+    MidiSetupWindows midiSetup(window);
     KelmoraPanel* kelmoraPanel = KelmoraPanel::createIn(window);
     PanelStandIn panel(*kelmoraPanel, *session, engine, pump);
     kelmora::Core core{*session, engine,  panel,     window,        pump,
                        midiIn,   midiOut, midiSetup, configFolder()};
     window.setCore(core);
+    midiSetup.setCore(core);
+    midiSetup.connectMenus();
     ElapsedStopWatch delayWatch;
     panel.setCore(core, delayWatch);
     // Made after the window, so gone before it: no notification reaches a window being destroyed.

@@ -40,6 +40,10 @@ void resetPatterns(PerfRecord& record, const MidiConfig& config) {
 
 }  // namespace
 
+const char* defaultKnobLabel(int k) {
+    return kDefaultKnobLabels.at(static_cast<std::size_t>(k));
+}
+
 void init309(Core& core) {
     Session& s = core.session;
     PerfRecord& r = s.perfRecord;
@@ -51,7 +55,7 @@ void init309(Core& core) {
 
     r.formatMark = 91;
     r.tag.fill(0);
-    for (int k = 0; k < kKnobs; ++k) s.knobLabel[k] = kDefaultKnobLabels[k];
+    for (int k = 0; k < kKnobs; ++k) s.knobLabel[k] = defaultKnobLabel(k);
 
     r.m103[0].channel = 0;
     r.m103[1].channel = 1;

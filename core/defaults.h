@@ -11,6 +11,9 @@ constexpr int16_t defaultKnobValue(int k) {
     return k < 12 ? 0 : 100;
 }
 
+// A knob's built-in caption.
+const char* defaultKnobLabel(int k);
+
 // Resets the performance record and most of the configuration, and mirrors them into the engine.
 void init309(Core& core);
 // The default computer-keyboard map: 1..8 select 103A's patterns, Q..I 103B's, A..K the 109's.

@@ -106,6 +106,9 @@ public:
     // The phrase memorizer (created if need be) takes a note-on on the phrase channel as its
     // current note and shows that note's slot; other channels change nothing.
     virtual void setMidiMessage(int note, int channel) = 0;
+    // Stops playback, enters learn mode and shows the phrase memorizer modally; returns when it
+    // has closed (learn mode then ended).
+    virtual void showPhraseMemorizer() = 0;
 };
 
 }  // namespace kelmora

@@ -20,13 +20,6 @@ void closeInputFilter(MidiInputControl& in) {
     in.setStatusFilter(0xF8, false);
 }
 
-// The stored index when its list still has that device, else the list's last device (-1 for an
-// empty list); an index below -1 means none.
-int16_t deviceInRange(int16_t device, int count) {
-    if (device < -1) return -1;
-    return device < count ? device : static_cast<int16_t>(count - 1);
-}
-
 }  // namespace
 
 void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity) {
@@ -91,6 +84,11 @@ void loadMidiDeviceLists(Core& core) {
     setup.selectListEntry(MidiSetupList::ComboSyncOut, c.syncDevice);
     c.inDevice = deviceInRange(c.inDevice, inputs);
     setup.selectListEntry(MidiSetupList::ComboMidiIn, c.inDevice);
+}
+
+int16_t deviceInRange(int16_t device, int count) {
+    if (device < -1) return -1;
+    return device < count ? device : static_cast<int16_t>(count - 1);
 }
 
 void MidiInit(Core& core) {

@@ -22,6 +22,9 @@ void closeMidiPorts(Core& core);
 // Fills the MIDI Setup window's device lists and brings the stored device indexes into range: a
 // device that is gone falls back to the last of its list, or to -1 when the list is empty.
 void loadMidiDeviceLists(Core& core);
+// A stored device index brought into a list of `count` devices: kept while the list has that
+// device, else the list's last device (-1 for an empty list); an index below -1 means none.
+int16_t deviceInRange(int16_t device, int count);
 // Start-up: opens the ports (twice when the first opening works), redraws the patterns, sends
 // every knob, shows the tempo and makes sure nothing plays.
 void MidiInit(Core& core);

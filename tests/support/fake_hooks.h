@@ -121,6 +121,7 @@ public:
     void setMidiMessage(int note, int channel) override {
         log_.add("setMidiMessage", {note, channel});
     }
+    void showPhraseMemorizer() override { log_.add("showPhraseMemorizer"); }
     const List& operator[](MidiSetupList list) const { return lists[index(list)]; }
 
     std::array<List, 3> lists{};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// How the setting dialogs read, limit and show the numbers typed into their boxes. Every box's
+// field is a byte or a 16-bit integer: a number outside the 16-bit range is no number at all, so
+// no conversion ever overflows ("1e10", and the words "nan" and "inf", are not numbers).
+
+namespace kelmora {
+
+// The box text as a whole: optional blanks and sign, digits with an optional decimal part and
+// exponent, optional blanks, nothing else. nullopt for any other text, the empty one included.
+std::optional<double> wholeBoxNumber(std::string_view text);
+
+// The number at the start of the text, leading blanks skipped; 0 for a text that does not begin
+// with a number.
+double leadingBoxNumber(std::string_view text);
+
+// The nearest integer, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
+int roundHalfEven(double value);
+
+// roundHalfEven as the type of the field that stores it; `value` is in the field's range.
+template <class T>
+T roundedField(double value) {
+    return static_cast<T>(roundHalfEven(value));
+}
+
+// `value` limited to low..high. When it was outside, the box text becomes the limit used.
+double clampBox(std::string& text, double value, int low, int high);
+
+// "100", "-1".
+std::string plainNumber(int value);
+// One blank before a number that is not negative: " 1", "-1".
+std::string numberWithBlank(int value);
+
+}  // namespace kelmora

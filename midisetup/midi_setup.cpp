@@ -1,0 +1,50 @@
+#include "midi_setup.h"
+
+#include "box_numbers.h"
+#include "config_save.h"
+#include "core/midi_ports.h"
+
+namespace kelmora {
+
+bool mnuOptionsMidiSetup_Click(Core& core) {
+    core.panel.clearStepInc();
+    if (core.midiOut.deviceCount() < 1 || core.midiIn.deviceCount() < 1) {
+        core.mainWindow.showMessageBox(kNoMidiDrivers);
+        return false;
+    }
+    if (core.session.bPlaying) core.panel.StopPlay();
+    return true;
+}
+
+MidiSetupChoice activateMidiSetup(Core& core) {
+    MidiConfig& c = core.session.midiConfig;
+    const int outputs = core.midiOut.deviceCount();
+    c.outDevice = deviceInRange(c.outDevice, outputs);
+    c.syncDevice = deviceInRange(c.syncDevice, outputs);
+    c.inDevice = deviceInRange(c.inDevice, core.midiIn.deviceCount());
+    return {.inDevice = c.inDevice,
+            .outDevice = c.outDevice,
+            .syncDevice = c.syncDevice,
+            .syncOffsetText = plainNumber(c.syncOffset)};
+}
+
+void midiSetupOk(Core& core, MidiSetupChoice& choice, const std::function<void()>& hide) {
+    MidiConfig& c = core.session.midiConfig;
+    closeMidiPorts(core);
+    c.inDevice = static_cast<int16_t>(choice.inDevice);
+    c.outDevice = static_cast<int16_t>(choice.outDevice);
+    c.syncDevice = static_cast<int16_t>(choice.syncDevice);
+    if (const auto delay = wholeBoxNumber(choice.syncOffsetText)) {
+        clampBox(choice.syncOffsetText, *delay, -4, 4);
+        c.syncOffset = static_cast<int16_t>(roundHalfEven(leadingBoxNumber(choice.syncOffsetText)));
+    }
+    core.engine.SetSyncOffset32(c.syncOffset);
+    // At once rather than at the next write: a crash before exit must not bring the old devices
+    // back.
+    saveGlobalConfigOrWarn(core);
+    hide();
+    closeMidiPorts(core);
+    openMidiPorts(core);
+}
+
+}  // namespace kelmora

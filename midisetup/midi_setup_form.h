@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+
+#include "core/core.h"
+#include "core/hooks.h"
+#include "dialog_widgets.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+// The MIDI Setup dialog: the input, sequencer output and sync output devices by name, and the
+// playback delay. One instance for the run, filled once at start-up; OK and Cancel only hide it.
+class MIDISetupForm : public CentredDialog {
+    Q_OBJECT
+
+public:
+    MIDISetupForm(kelmora::Core& core, QWidget* parent);
+
+    QComboBox* list(kelmora::MidiSetupList which) const;
+
+protected:
+    // Each showing opens on the stored values.
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void Form_Activate();
+    void cmdOK_Click();
+
+    kelmora::Core& core_;
+    std::array<QComboBox*, 3> lists_{};
+    QLineEdit* syncOffsetCheck_ = nullptr;
+};

@@ -1,0 +1,153 @@
+#include "midisetup/midi_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/config_files.h"
+#include "core/defaults.h"
+#include "core/record_bytes.h"
+#include "started_core.h"
+
+namespace kelmora {
+namespace {
+
+using test::Call;
+
+std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+using test::Started;
+
+TEST(MidiSetupMenu, StopsPlaybackBeforeTheDialogShows) {
+    Started s;
+    s.t.session->bPlaying = true;
+    EXPECT_TRUE(mnuOptionsMidiSetup_Click(s.t.core));
+    EXPECT_EQ(s.t.log.names(), (std::vector<std::string>{"clearStepInc", "StopPlay"}));
+}
+
+TEST(MidiSetupMenu, WithoutAnInputOrOutputDeviceWarnsAndStaysClosed) {
+    for (const auto& [inputs, outputs] : {std::pair{0, 2}, std::pair{2, 0}}) {
+        Started s;
+        LoopbackSystem system;
+        for (int i = 0; i < inputs; ++i) system.addInputDevice("In");
+        for (int i = 0; i < outputs; ++i) system.addOutputDevice("Out");
+        MidiInput in(system);
+        MidiOutput out(system);
+        test::TestCore& t = s.t;
+        Core core{*t.session, t.engine, t.panel,     t.mainWindow,   t.pump,
+                  in,         out,      t.midiSetup, t.folder.path()};
+        t.session->bPlaying = true;
+
+        EXPECT_FALSE(mnuOptionsMidiSetup_Click(core));
+        EXPECT_EQ(t.log.calls(),
+                  (std::vector<Call>{{"clearStepInc"}, {"showMessageBox", {}, kNoMidiDrivers}}));
+    }
+}
+
+TEST(MidiSetupActivation, BringsStoredDevicesIntoTheListsAndShowsTheDelay) {
+    Started s;
+    s.config().inDevice = 7;
+    s.config().outDevice = 5;
+    s.config().syncDevice = 1;
+    s.config().syncOffset = -3;
+
+    const MidiSetupChoice choice = activateMidiSetup(s.t.core);
+
+    EXPECT_EQ(choice.inDevice, 1);
+    EXPECT_EQ(choice.outDevice, 2);
+    EXPECT_EQ(choice.syncDevice, 1);
+    EXPECT_EQ(choice.syncOffsetText, "-3");
+    // The stored fields themselves, kept after a Cancel.
+    EXPECT_EQ(s.config().inDevice, 1);
+    EXPECT_EQ(s.config().outDevice, 2);
+}
+
+TEST(MidiSetupOk, StoresWritesAndReopensThePortsInOrder) {
+    Started s;
+    s.config().syncOffset = 1;
+    MidiSetupChoice choice{.inDevice = 1, .outDevice = 2, .syncDevice = 0, .syncOffsetText = "-2"};
+    bool hidden = false;
+
+    midiSetupOk(s.t.core, choice, [&] {
+        hidden = true;
+        s.t.log.add("hide");
+        // Written before the dialog goes, with the new choice.
+        const std::vector<uint8_t> written = fileBytes(s.t.folder.path() / kConfigFileName);
+        EXPECT_EQ(written, midiConfigBytes(s.config()));
+        ASSERT_EQ(written.size(), kMidiConfigBytes);
+        EXPECT_EQ(written[494], 1);  // inDevice
+        EXPECT_EQ(written[496], 2);  // outDevice
+        EXPECT_EQ(written[514], 0);  // syncDevice
+    });
+
+    EXPECT_TRUE(hidden);
+    EXPECT_EQ(s.config().inDevice, 1);
+    EXPECT_EQ(s.config().outDevice, 2);
+    EXPECT_EQ(s.config().syncDevice, 0);
+    EXPECT_EQ(s.config().syncOffset, -2);
+    EXPECT_TRUE(s.t.midiIn.isOpen());
+    std::vector<std::string> expected = {
+        "CloseMidiPort32", "CloseSyncPort32", "SetSyncOffset32", "hide",
+        "CloseMidiPort32", "CloseSyncPort32", "OpenSyncPort32",  "OpenMidiPort32",
+        "SetSyncOffset32", "yieldAll"};
+    EXPECT_EQ(s.t.log.names(), expected);
+    EXPECT_EQ(s.t.log.named("OpenMidiPort32"), (std::vector<Call>{{"OpenMidiPort32", {2}}}));
+    EXPECT_EQ(s.t.log.named("SetSyncOffset32"),
+              (std::vector<Call>{{"SetSyncOffset32", {-2}}, {"SetSyncOffset32", {-2}}}));
+}
+
+TEST(MidiSetupOk, NothingSelectedStoresNoneAndTheReopenWarns) {
+    Started s;
+    MidiSetupChoice choice{
+        .inDevice = -1, .outDevice = -1, .syncDevice = -1, .syncOffsetText = "0"};
+    midiSetupOk(s.t.core, choice, [] {});
+    EXPECT_EQ(s.config().inDevice, -1);
+    EXPECT_EQ(s.config().outDevice, -1);
+    EXPECT_EQ(s.t.log.named("showMessageBox").size(), 1U);
+}
+
+struct DelayCase {
+    const char* typed;
+    int16_t stored;
+    const char* shown;
+};
+
+TEST(MidiSetupOk, DelayBoxIsLimitedAndRoundedAndANonNumberKeepsTheDelay) {
+    const DelayCase cases[] = {
+        {"7", 4, "4"},     {"-9", -4, "-4"},   {"2.5", 2, "2.5"}, {"3.5", 4, "3.5"},
+        {" 1 ", 1, " 1 "}, {"abc", 3, "abc"},  {"", 3, ""},       {"1e10", 3, "1e10"},
+        {"nan", 3, "nan"}, {"-1e2", -4, "-4"}, {"0", 0, "0"},
+    };
+    for (const DelayCase& c : cases) {
+        Started s;
+        s.config().syncOffset = 3;
+        MidiSetupChoice choice{
+            .inDevice = 0, .outDevice = 0, .syncDevice = 0, .syncOffsetText = c.typed};
+        midiSetupOk(s.t.core, choice, [] {});
+        EXPECT_EQ(s.config().syncOffset, c.stored) << c.typed;
+        EXPECT_EQ(choice.syncOffsetText, c.shown) << c.typed;
+        EXPECT_EQ(s.t.log.named("SetSyncOffset32").front().args, std::vector<int32_t>{c.stored});
+    }
+}
+
+TEST(MidiSetupOk, AFailedWriteNamesTheFile) {
+    Started s;
+    test::TestCore& t = s.t;
+    const std::filesystem::path missing = t.folder.path() / "gone";
+    Core core = test::coreWithFolder(t, missing);
+    MidiSetupChoice choice{.inDevice = 0, .outDevice = 0, .syncDevice = 0, .syncOffsetText = "0"};
+    midiSetupOk(core, choice, [] {});
+    const std::vector<Call> messages = t.log.named("showMessageBox");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.front().text.find((missing / kConfigFileName).string()), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kelmora
