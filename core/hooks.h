@@ -75,6 +75,14 @@ public:
     virtual void step109click(int s) = 0;
     // 109: selects voice lane v (0..7, 7 = the accent lane) for editing.
     virtual void sel109Drum(int v) = 0;
+    // 109: shows every voice button as not selected, after a load that may have changed the
+    // selected voice; the next refresh109Patt lights the voice then selected.
+    virtual void darkenVoiceButtons() = 0;
+    // Module m's current pattern: loop point + delta (held within 0..15), rotation by one step
+    // (direction +1 = later, -1 = earlier), transposition by delta semitones.
+    virtual void editLoop(int m, int delta) = 0;
+    virtual void editMovePatt(int m, int direction) = 0;
+    virtual void transposePatt(int m, int delta) = 0;
 };
 
 class MainWindowHooks {

@@ -100,7 +100,7 @@ void MidiInit(Core& core) {
     PanelHooks& panel = core.panel;
     panel.refresh103Patt(0);
     panel.refresh103Patt(1);
-    panel.refresh109Patt(0);
+    panel.refresh109Patt(core.session.perfRecord.m109.selDrum);
     for (int k = 0; k < kKnobs; ++k) panel.midiKnobUpdate(k);
     panel.refreshTempo();
     panel.StopPlay();

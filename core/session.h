@@ -7,6 +7,7 @@
 #include "knob_automation.h"
 #include "midi_config.h"
 #include "perf_record.h"
+#include "random_numbers.h"
 #include "song_store.h"
 
 namespace kelmora {
@@ -48,6 +49,7 @@ struct Session {
 
     SongStore song;
     KnobAutomation automation;
+    RandomNumbers randomNumbers;
 };
 
 }  // namespace kelmora

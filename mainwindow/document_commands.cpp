@@ -137,6 +137,8 @@ bool DocumentCommands::openDocument(const std::string& name) {
     const bool loaded = loadPatternFile(core_, name);
     if (loaded) {
         core_.panel.refreshTempo();
+        // The file may select another voice: its button alone is lit.
+        core_.panel.darkenVoiceButtons();
         core_.panel.refresh103Patt(0);
         core_.panel.refresh103Patt(1);
         core_.panel.refresh109Patt(s.perfRecord.m109.selDrum);

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <string_view>
 #include <utility>
@@ -97,6 +98,9 @@ QAction* KelmoraMaster::menuItem(const char* name) const {
 void KelmoraMaster::MDIForm_Load() {
     linkedEngine_ = &core_->engine;
     linkedEngine_->SetKelmoraHwnd32(this);
+    // Once per run: the randomizers draw from it and nothing else seeds it.
+    core_->session.randomNumbers.seed(static_cast<uint64_t>(
+        std::chrono::system_clock::now().time_since_epoch().count()));
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     // Centred on its screen, which need not start at the desktop's origin.
     const QRect screenArea = screen()->geometry();

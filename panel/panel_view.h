@@ -24,6 +24,9 @@ public:
     virtual bool lampLit(int step) const = 0;
     virtual void setLampLit(int step, bool lit) = 0;
 
+    // The screen's twips per pixel vertically: the readout drags measure travel in twips.
+    virtual int twipsPerPixelY() const = 0;
+
     // A disabled control takes no mouse input; a disabled readout is grayed.
     virtual void setEnabled(Control c, int index, bool enabled) = 0;
 };

@@ -12,15 +12,14 @@ namespace {
 
 using enum Control;
 
-constexpr int kRestRow = 13;  // the keyboard with no key lit
 constexpr int kMinTempo = 40;
 constexpr int kMaxTempo = 240;
+
+}  // namespace
 
 int flagFrame(int16_t flag) {
     return flag != kFalse ? 1 : 0;
 }
-
-}  // namespace
 
 // Records are checked where they come in; the clamps only keep the indexes inside the arrays.
 int currentIndex(uint8_t bank, uint8_t patt) {
@@ -113,15 +112,18 @@ void PerformancePanel::refresh109Patt(int v) {
     const Module109& drums = session_.perfRecord.m109;
     const Pattern109& p = drums.pattern[currentIndex(drums.currBank, drums.currPatt)];
     showFrame(sel109, v, 1);
-    const int lane = std::min<int>(drums.selDrum, kDrumLanes - 1);
-    for (int s = 0; s < kSteps; ++s) {
-        const bool hit = p.step[s].bOn[lane] != 0;
-        if (view_.lampLit(s) != hit) view_.setLampLit(s, hit);
-    }
+    for (int s = 0; s < kSteps; ++s) showStoredHit(s);
     for (int voice = 0; voice < kDrumVoices; ++voice) {
         showNumber(Offset109, voice, p.drumNote[voice]);
     }
     showNumber(LoopPt, 2, p.loopPoint + 1);
+}
+
+void PerformancePanel::showStoredHit(int s) {
+    const Module109& drums = session_.perfRecord.m109;
+    const Pattern109& p = drums.pattern[currentIndex(drums.currBank, drums.currPatt)];
+    const bool hit = p.step[s].bOn[std::min<int>(drums.selDrum, kDrumLanes - 1)] != 0;
+    if (view_.lampLit(s) != hit) view_.setLampLit(s, hit);
 }
 
 void PerformancePanel::refresh103Patt(int m) {
@@ -187,17 +189,22 @@ void PerformancePanel::refreshAll() {
     for (int k = 0; k < kKnobs; ++k) refreshKnob(k);
 }
 
-void PerformancePanel::MouseDown(Control c, int, const PanelMouse&) {
+void PerformancePanel::MouseDown(Control c, int index, const PanelMouse& mouse) {
+    if (dragMouseDown(c, index, mouse)) return;
     if (c == stopButton) stopButton_MouseDown();
 }
 
-void PerformancePanel::MouseMove(Control, int, const PanelMouse&) {}
+void PerformancePanel::MouseMove(Control c, int index, const PanelMouse& mouse) {
+    dragMouseMove(c, index, mouse);
+}
 
-void PerformancePanel::MouseUp(Control c, int, const PanelMouse&) {
+void PerformancePanel::MouseUp(Control c, int index, const PanelMouse& mouse) {
+    if (dragMouseUp(c, index, mouse)) return;
     if (c == stopButton) stopButton_MouseUp();
 }
 
 void PerformancePanel::Click(Control c, int index) {
+    if (editClick(c, index, false)) return;
     switch (c) {
         case ediSel:
         case LEDBar:
@@ -219,6 +226,7 @@ void PerformancePanel::Click(Control c, int index) {
 // On the section areas, the LED bars and the start/stop button the second click of a double
 // click acts as a click does.
 void PerformancePanel::DblClick(Control c, int index) {
+    if (editClick(c, index, true)) return;
     if (c == ediSel || c == edi109 || c == LEDBar || c == startStopButton || c == PlayHit) {
         Click(c, index);
     }

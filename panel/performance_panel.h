@@ -8,6 +8,7 @@
 #include "core/event_pump.h"
 #include "core/hooks.h"
 #include "core/session.h"
+#include "key_slider.h"
 #include "panel_events.h"
 #include "panel_view.h"
 
@@ -21,6 +22,11 @@ namespace kelmora {
 // The index of a module's pattern from the bank and pattern its record holds, kept inside the
 // module whatever the bytes hold.
 int currentIndex(uint8_t bank, uint8_t patt);
+
+// A flag's button frame: 1 when set.
+int flagFrame(int16_t flag);
+// The keyboard's row with no key lit; rows 0..12 light key 0..12.
+constexpr int kRestRow = 13;
 
 // The knob strip's frame for a value 0..127 (0..53).
 int knobFrame(int value);
@@ -53,6 +59,7 @@ public:
     void refresh109Patt(int v) override;
     void refresh103Patt(int m) override;
     void sel109Drum(int lane) override;
+    void darkenVoiceButtons() override;
     void midiKnobUpdate(int k) override;
     void refreshKnob(int k) override;
     void refreshKnobGfx(int k) override;
@@ -80,6 +87,36 @@ public:
     // The program is ending: the transport's waits end and nothing starts playback any more.
     void shutDown();
 
+    // Bank and pattern choice: queued while playing, current and next while stopped, into the
+    // song only while song recording is armed. A module, bank or pattern outside its range
+    // changes nothing.
+    void bankClick(int m, int b) override;
+    void selPatt(int m, int p) override;
+    // Shows the next bank and pattern that module m's record holds.
+    void refreshNextBankPatt(int m);
+
+    // Edits of a bass line's edit step, written to the record and mirrored to the engine.
+    void step103Click(int m, int s) override;
+    void set103Note(int m, int key) override;
+    void accentClick(int m) override;
+    void downClick(int m) override;
+    void upClick(int m) override;
+    // Toggles the selected voice's hit at step s of the 109's current pattern.
+    void step109click(int s) override;
+
+    // Edits of module m's current pattern as a whole; none marks the document changed, their
+    // callers do.
+    void editLoop(int m, int delta) override;
+    void editMovePatt(int m, int direction) override;
+    void transposePatt(int m, int delta) override;
+    void randPitch(int m) override;
+    void RandNote(int m) override;
+    void randAccent(int m) override;
+    void randoctave(int m) override;
+
+    // The one drag of the pattern digits and the loop and patch readouts.
+    kelmoraKeySlider keyer;
+
     void MouseDown(Control c, int index, const PanelMouse& mouse) override;
     void MouseMove(Control c, int index, const PanelMouse& mouse) override;
     void MouseUp(Control c, int index, const PanelMouse& mouse) override;
@@ -90,6 +127,27 @@ public:
     void Form_KeyDown(int16_t keyCode, int16_t shift) override;
 
 private:
+    // The editing controls' handlers; each returns whether c is one of its controls.
+    bool editClick(Control c, int index, bool doubleClick);
+    bool dragMouseDown(Control c, int index, const PanelMouse& mouse);
+    bool dragMouseMove(Control c, int index, const PanelMouse& mouse);
+    bool dragMouseUp(Control c, int index, const PanelMouse& mouse);
+    // A bank or pattern choice: `isBank` tells which one `value` is.
+    void chooseBankPatt(int m, bool isBank, int value);
+    // The octave-up (isUp) or octave-down button of bass line m.
+    void octaveClick(int m, bool isUp);
+    // A pattern digit dragged to the mouse's height chooses the pattern there.
+    void digitDragTo(int i, const PanelMouse& mouse);
+    // The 109's lamp s shows the selected voice's stored hit at step s.
+    void showStoredHit(int s);
+    // An engine call that sets one flag of a bass-line step.
+    using StepCall = void (Engine::*)(int32_t, int32_t, int32_t, int32_t, int32_t);
+    // Module m's current pattern: each step's `flag` (on the 109 the hit of `lane`) set or
+    // cleared at random, one number per step.
+    void randomHalves(int m, int lane, int16_t Step103::*flag, StepCall send);
+    // The press height of a readout drag, in twips.
+    int32_t readoutY(const PanelMouse& mouse) const;
+
     void showFrame(Control c, int index, int frame);
     void showNumber(Control c, int index, int value);
 

@@ -142,6 +142,7 @@ TEST(OpenMidiPorts, WithoutOutputDevicesLeavesTheFilterAsItWas) {
 TEST(MidiInit, WithWorkingDevicesOpensTwiceThenSetsUpThePanel) {
     test::TestCore t;
     configure(*t.session);
+    t.session->perfRecord.m109.selDrum = 5;
 
     MidiInit(t.core);
 
@@ -158,7 +159,7 @@ TEST(MidiInit, WithWorkingDevicesOpensTwiceThenSetsUpThePanel) {
     EXPECT_TRUE(t.midiIn.isOpen());
 
     std::vector<Call> panel{
-        {"refresh103Patt", {0}}, {"refresh103Patt", {1}}, {"refresh109Patt", {0}}};
+        {"refresh103Patt", {0}}, {"refresh103Patt", {1}}, {"refresh109Patt", {5}}};
     for (int k = 0; k < kKnobs; ++k) panel.push_back({"midiKnobUpdate", {k}});
     panel.push_back({"refreshTempo"});
     panel.push_back({"StopPlay"});

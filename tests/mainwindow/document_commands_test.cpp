@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "core/config_files.h"
@@ -183,6 +184,10 @@ TEST_F(DocumentCommandsTest, OpenLoadsNamesAndRedraws) {
     EXPECT_EQ(t.mainWindow.caption, "Kelmora 500Z [ acid.kmp ]");
     EXPECT_EQ(t.log.named("refresh103Patt").size(), 2u);
     EXPECT_EQ(t.log.named("refreshKnob").size(), 20u);
+    // Every voice button dark, then the loaded voice lit: only one looks selected.
+    const std::vector<std::string> names = t.log.names();
+    const auto darken = std::find(names.begin(), names.end(), "darkenVoiceButtons");
+    EXPECT_LT(darken, std::find(names.begin(), names.end(), "refresh109Patt"));
     EXPECT_FALSE(dialogs.busy);
 }
 

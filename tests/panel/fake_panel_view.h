@@ -34,6 +34,7 @@ public:
         lamps.at(step) = lit;
         ++writes;
     }
+    int twipsPerPixelY() const override { return 15; }
     void setEnabled(Control c, int index, bool on) override {
         enabled[{c, index}] = on;
         ++writes;

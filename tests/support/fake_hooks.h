@@ -61,6 +61,10 @@ public:
     void upClick(int m) override { log_.add("upClick", {m}); }
     void step109click(int s) override { log_.add("step109click", {s}); }
     void sel109Drum(int v) override { log_.add("sel109Drum", {v}); }
+    void darkenVoiceButtons() override { log_.add("darkenVoiceButtons"); }
+    void editLoop(int m, int delta) override { log_.add("editLoop", {m, delta}); }
+    void editMovePatt(int m, int direction) override { log_.add("editMovePatt", {m, direction}); }
+    void transposePatt(int m, int delta) override { log_.add("transposePatt", {m, delta}); }
 
     std::array<std::string, kKnobs> userTitle{};
     std::array<int, kModules> loopPt{};      // what each loop readout shows
