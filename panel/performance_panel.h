@@ -37,8 +37,8 @@ int tempoFrame(int tempo);
 // skipped, 0 when the text does not begin with a number ("NONE").
 int numberShown(const std::string& text);
 
-// Implements the display and transport operations of PanelHooks; the others (the mode switch,
-// the edits) are left to a subclass.
+// Implements the display, transport and edit operations of PanelHooks; the others (the mode
+// switch, the keyboard's step mode) are left to a subclass.
 class PerformancePanel : public PanelHooks, public PanelEvents {
 public:
     PerformancePanel(PanelView& view, Session& session, Engine& engine, EventPump& pump);
