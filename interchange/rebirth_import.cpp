@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "rebirth_conversion.h"
 
@@ -93,7 +94,45 @@ int32_t stepOfTick(int32_t tick) {
     return tick % 2 == 0 && tick != 0 ? tick / kTicksPerStep + 1 : tick / kTicksPerStep;
 }
 
-constexpr int16_t kNotImported = -1;
+// Marks what the song's events have not set; every value they set lies below it.
+constexpr uint8_t kNotImported = 255;
+
+using ModuleBars = std::array<std::array<uint8_t, kBars>, kModules>;  // pattern index per bar
+
+// The pattern changes and knob moves of track t into module t's bars and the knob lanes. A later
+// event at the same bar or step wins; events outside the song, and pattern indexes beyond a
+// module's 32 patterns, are dropped.
+void placeEvents(std::size_t t, const SongTrack& track, std::array<uint8_t, kBars>& bars,
+                 KnobTrack& automation) {
+    for (const SongEvent& e : track.events) {
+        if (e.controller == kPatternChange && e.value < kPatterns &&
+            e.time < kBars * kTicksPerBar) {
+            bars[static_cast<std::size_t>(e.time / kTicksPerBar)] = e.value;
+        }
+        const int k = knobOf(t, e.controller);
+        const int32_t step = stepOfTick(e.time);
+        if (k != kNoKnob && step < kSongSteps) automation.at(step, k) = knobByte(e.value);
+    }
+}
+
+// Each bar without a change repeats the one before; bars before the first change play A1.
+void fillBars(const std::array<uint8_t, kBars>& bars, SongBars& cells) {
+    uint8_t current = 0;
+    for (std::size_t bar = 0; bar < kBars; ++bar) {
+        if (bars[bar] != kNotImported) current = bars[bar];
+        cells[bar].bank = current / 8;
+        cells[bar].patt = current % 8;
+    }
+}
+
+// Each step without a move keeps the value before; steps before the first move keep `start`.
+void fillLane(std::span<uint8_t> lane, uint8_t start) {
+    uint8_t current = start;
+    for (uint8_t& v : lane) {
+        if (v != kNotImported) current = v;
+        v = current;
+    }
+}
 
 }  // namespace
 
@@ -110,47 +149,20 @@ void importRebirthPatterns(Core& core, const RebirthSong& song) {
 }
 
 void importRebirthSong(Session& s, const std::array<SongTrack, kRebirthTracks>& tracks) {
-    // Pattern index per module and bar, and value per knob and step, as the events set them.
-    std::array<std::array<int16_t, kBars>, kModules> bars;
+    ModuleBars bars;
     for (auto& module : bars) module.fill(kNotImported);
-    std::vector<int16_t> knobs(std::size_t{kKnobs} * kSongSteps, kNotImported);
-    const auto knobAt = [&](int k, int32_t step) -> int16_t& {
-        return knobs[static_cast<std::size_t>(k) * kSongSteps + static_cast<std::size_t>(step)];
-    };
-
-    for (std::size_t t = 0; t < kModules; ++t) {
-        for (const SongEvent& e : tracks[t].events) {
-            if (e.controller == kPatternChange && e.value < kPatterns &&
-                e.time < kBars * kTicksPerBar) {
-                bars[t][static_cast<std::size_t>(e.time / kTicksPerBar)] = e.value;
-            }
-            const int k = knobOf(t, e.controller);
-            const int32_t step = stepOfTick(e.time);
-            if (k != kNoKnob && step < kSongSteps) knobAt(k, step) = knobByte(e.value);
-        }
-    }
+    KnobTrack automation;
+    for (int k = 0; k < kKnobs; ++k) automation.fillLane(k, kNotImported);
+    for (std::size_t t = 0; t < kModules; ++t) placeEvents(t, tracks[t], bars[t], automation);
 
     SongTable table = s.song.songTable;
-    for (std::size_t m = 0; m < kModules; ++m) {
-        int16_t current = 0;
-        for (std::size_t bar = 0; bar < kBars; ++bar) {
-            if (bars[m][bar] != kNotImported) current = bars[m][bar];
-            table[m][bar].bank = static_cast<uint8_t>(current / 8);
-            table[m][bar].patt = static_cast<uint8_t>(current % 8);
-        }
-    }
-    KnobTrack automation;
+    for (std::size_t m = 0; m < kModules; ++m) fillBars(bars[m], table[m]);
     for (int k = 0; k < kKnobs; ++k) {
-        int16_t current =
-            k == kDrum1Level
-                ? 0
-                : std::clamp<int16_t>(s.perfRecord.knobValue[static_cast<std::size_t>(k)], 0,
-                                      kMaxKnobValue);
-        for (int32_t step = 0; step < kSongSteps; ++step) {
-            if (k != kDrum1Level && knobAt(k, step) != kNotImported) current = knobAt(k, step);
-            automation.at(step, k) = static_cast<uint8_t>(current);
-        }
+        const auto value = static_cast<uint8_t>(
+            std::clamp<int>(s.perfRecord.knobValue[static_cast<std::size_t>(k)], 0, kMaxKnobValue));
+        fillLane(automation.lane(k), value);
     }
+    automation.fillLane(kDrum1Level, 0);
 
     s.song.songTable = table;
     s.automation.knobAutomation = std::move(automation);
