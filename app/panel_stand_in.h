@@ -2,12 +2,11 @@
 
 #include "panel/performance_panel.h"
 
-// The performance panel, with the operations still to be built doing nothing: the mode switch,
-// the keyboard's step mode and the edits.
+// The performance panel, with the operations still to be built doing nothing: the keyboard's
+// step mode and the edits.
 class PanelStandIn : public kelmora::PerformancePanel {
 public:
     using PerformancePanel::PerformancePanel;
-    void SongSwitch(bool) override {}
     void clearStepInc() override {}
     void randPitch(int) override {}
     void RandNote(int) override {}

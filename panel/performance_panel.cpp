@@ -5,6 +5,7 @@
 
 #include "core/defaults.h"
 #include "core/module_state.h"
+#include "knob_drag.h"
 #include "rounding.h"
 
 namespace kelmora {
@@ -13,8 +14,6 @@ namespace {
 using enum Control;
 
 constexpr int kRestRow = 13;  // the keyboard with no key lit
-constexpr int kMinTempo = 40;
-constexpr int kMaxTempo = 240;
 
 int flagFrame(int16_t flag) {
     return flag != kFalse ? 1 : 0;
@@ -187,17 +186,61 @@ void PerformancePanel::refreshAll() {
     for (int k = 0; k < kKnobs; ++k) refreshKnob(k);
 }
 
-void PerformancePanel::MouseDown(Control c, int, const PanelMouse&) {
-    if (c == stopButton) stopButton_MouseDown();
+void PerformancePanel::MouseDown(Control c, int index, const PanelMouse& mouse) {
+    // Only the press that a knob or the tempo knob accepts starts a drag.
+    drag_.reset();
+    switch (c) {
+        case stopButton:
+            stopButton_MouseDown();
+            break;
+        case knobSprite:
+            knobSprite_MouseDown(index, mouse);
+            break;
+        case knobTempo:
+            knobTempo_MouseDown(mouse);
+            break;
+        case FwdStep:
+        case RwdStep:
+            stepMouseDown(c == FwdStep);
+            break;
+        case nextButton:
+        case prevButton:
+            barMouseDown(c == nextButton);
+            break;
+        case ResetButton:
+            ResetButton_MouseDown();
+            break;
+        default:
+            break;
+    }
 }
 
-void PerformancePanel::MouseMove(Control, int, const PanelMouse&) {}
+void PerformancePanel::MouseMove(Control c, int index, const PanelMouse& mouse) {
+    if (c == knobSprite) knobSprite_MouseMove(index, mouse);
+    if (c == knobTempo) knobTempo_MouseMove(mouse);
+}
 
 void PerformancePanel::MouseUp(Control c, int, const PanelMouse&) {
-    if (c == stopButton) stopButton_MouseUp();
+    switch (c) {
+        case stopButton:
+            stopButton_MouseUp();
+            break;
+        case FwdStep:
+        case RwdStep:
+        case nextButton:
+        case prevButton:
+            endNavPress();
+            break;
+        case ResetButton:
+            showFrame(ResetButton, 0, songButtonFrame(false));
+            break;
+        default:
+            break;
+    }
 }
 
 void PerformancePanel::Click(Control c, int index) {
+    if (songTransportClick(c, false)) return;
     switch (c) {
         case ediSel:
         case LEDBar:
@@ -219,6 +262,7 @@ void PerformancePanel::Click(Control c, int index) {
 // On the section areas, the LED bars and the start/stop button the second click of a double
 // click acts as a click does.
 void PerformancePanel::DblClick(Control c, int index) {
+    if (songTransportClick(c, true)) return;
     if (c == ediSel || c == edi109 || c == LEDBar || c == startStopButton || c == PlayHit) {
         Click(c, index);
     }

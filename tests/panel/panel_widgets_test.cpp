@@ -38,6 +38,7 @@ public:
     void Form_KeyDown(int16_t keyCode, int16_t shift) override {
         names.push_back("Form_KeyDown " + std::to_string(keyCode) + " " + std::to_string(shift));
     }
+    void PressLost() override { names.emplace_back("PressLost"); }
 
     std::vector<std::string> names;
 };
@@ -134,9 +135,8 @@ void PanelWidgetsTest::everyPictureHasItsSizeAndFrames() {
             QVERIFY2(picture.deviceIndependentSize() == QSizeF(strip.width, strip.height),
                      qPrintable(what));
             const int length = strip.vertical ? strip.height : strip.width;
-            // A knob strip of 1943 pixels shows its last frame one pixel narrower.
-            QVERIFY2((length + strip.frameSize - 1) / strip.frameSize >= strip.frames,
-                     qPrintable(what));
+            // Every frame in use is whole, the knobs' last one included.
+            QVERIFY2(length / strip.frameSize >= strip.frames, qPrintable(what));
         }
     }
     QCOMPARE(pictures.forControl(Control::Image1, 1).deviceIndependentSize(), QSizeF(317, 318));
