@@ -166,6 +166,7 @@ void PerformancePanel::endNavPress() {
 }
 
 void PerformancePanel::PressLost() {
+    drag_.reset();
     endNavPress();
 }
 

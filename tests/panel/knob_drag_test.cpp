@@ -93,6 +93,11 @@ TEST_F(KnobDragTest, OnlyTheLeftButtonDragsAndOnlyTheKnobWhosePressWasAccepted) 
     panel.MouseMove(knobSprite, 1, left(0));  // another knob under a move changes nothing
     panel.MouseMove(knobSprite, 0, left(94));
     EXPECT_EQ(t.log.calls(), (std::vector<Call>{{"SetController32", {0, 11}}}));
+
+    // A press whose release was lost drags no more.
+    panel.PressLost();
+    panel.MouseMove(knobSprite, 0, left(0));
+    EXPECT_EQ(s.perfRecord.knobValue[0], 11);
 }
 
 TEST_F(KnobDragTest, SongModeDragsOnlyWhileRecordingAndRecordsAtTheSongPosition) {
