@@ -84,7 +84,8 @@ public:
     // The mode switch: leaves song mode when it is on, else enters it.
     void Check1_Click();
     void SongSwitch(bool on) override;
-    // Times the guard and the repetition of the song transport's held buttons.
+    // Times the guard and the repetition of the song transport's held buttons; set before the
+    // song transport is used.
     void setNavWatch(CStopWatch& navWatch);
 
     void MouseDown(Control c, int index, const PanelMouse& mouse) override;
