@@ -50,6 +50,8 @@ int main(int argc, char* argv[]) {
     midiSetup.connectMenus();
     ElapsedStopWatch delayWatch;
     panel.setCore(core, delayWatch);
+    ElapsedStopWatch navWatch;
+    panel.setNavWatch(navWatch);
     // Made after the window, so gone before it: no notification reaches a window being destroyed.
     const RealtimeNotifier engineNotifications(engine);
     // Before the ports open. Incoming MIDI is handled as it arrives from the start, as after

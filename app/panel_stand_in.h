@@ -2,11 +2,10 @@
 
 #include "panel/performance_panel.h"
 
-// The performance panel, with the operations still to be built doing nothing: the mode switch
-// and the keyboard's step mode.
+// The performance panel, with the operations still to be built doing nothing: the keyboard's
+// step mode.
 class PanelStandIn : public kelmora::PerformancePanel {
 public:
     using PerformancePanel::PerformancePanel;
-    void SongSwitch(bool) override {}
     void clearStepInc() override {}
 };

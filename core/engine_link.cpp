@@ -90,6 +90,14 @@ void sendPattToEngine(Core& core, int m, int bank, int patt) {
     engine.Set109Loop32(bank, patt, p.loopPoint);
 }
 
+void sendAllPattsToEngine(Core& core) {
+    for (int bank = 0; bank < 4; ++bank) {
+        for (int patt = 0; patt < 8; ++patt) {
+            for (int m = 0; m < kModules; ++m) sendPattToEngine(core, m, bank, patt);
+        }
+    }
+}
+
 void sendSongBarToEngine(Core& core, int m, int32_t t) {
     const SongStore& song = core.session.song;
     Engine& engine = core.engine;

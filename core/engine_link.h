@@ -9,6 +9,8 @@ namespace kelmora {
 
 // Copies one stored pattern of module m (from perfRecord) into the engine.
 void sendPattToEngine(Core& core, int m, int bank, int patt);
+// Copies all 96 stored patterns into the engine, bank by bank.
+void sendAllPattsToEngine(Core& core);
 
 // Gives module m the song's bank and pattern of the bar of song step t, as its current pattern
 // and its current bar.

@@ -144,11 +144,7 @@ void applyDocument(Core& core, const StoredDocument& document) {
         core.engine.SetNextGroup32(m, state.currBank);
         core.engine.SetNextPatt32(m, state.currPatt);
     }
-    for (int bank = 0; bank < 4; ++bank) {
-        for (int patt = 0; patt < 8; ++patt) {
-            for (int m = 0; m < kModules; ++m) sendPattToEngine(core, m, bank, patt);
-        }
-    }
+    sendAllPattsToEngine(core);
     core.pump.yieldExcludingUserInput();
     initSong(s);
     core.pump.yieldExcludingUserInput();

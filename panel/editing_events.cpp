@@ -109,12 +109,14 @@ bool PerformancePanel::dragMouseDown(Control c, int index, const PanelMouse& mou
             const ModuleState state = moduleState(session_.perfRecord, m);
             const uint8_t start = s.bPlaying ? state.nextPatt : state.currPatt;
             keyer.initKey(static_cast<int32_t>(nearest(mouse.y)), kDigitTravel, 0, 7, start);
+            drag_ = DragStart{c, index};
             return true;
         }
         case LoopPt:
             setEditSel(index);
             keyer.initKey(readoutY(mouse), kLoopTravel, 1, 16,
                           static_cast<int16_t>(numberShown(view_.text(LoopPt, index))));
+            drag_ = DragStart{c, index};
             return true;
         case PatchID: {
             if (s.bSongMode) return true;
@@ -122,6 +124,7 @@ bool PerformancePanel::dragMouseDown(Control c, int index, const PanelMouse& mou
             const std::string shown = view_.text(PatchID, index);
             const int start = shown == kNoPatch ? -1 : numberShown(shown);
             keyer.initKey(readoutY(mouse), kPatchTravel, -1, 127, static_cast<int16_t>(start));
+            drag_ = DragStart{c, index};
             return true;
         }
         // The note readouts only show.
@@ -135,7 +138,7 @@ bool PerformancePanel::dragMouseDown(Control c, int index, const PanelMouse& mou
 
 bool PerformancePanel::dragMouseMove(Control c, int index, const PanelMouse& mouse) {
     if (c != DigitPatt && c != LoopPt && c != PatchID) return false;
-    if (mouse.button != kLeftButton) return true;
+    if (!dragging(c, index, mouse)) return true;
     if (c == DigitPatt) {
         digitDragTo(index, mouse);
     } else if (c == LoopPt) {
@@ -155,6 +158,9 @@ void PerformancePanel::digitDragTo(int i, const PanelMouse& mouse) {
 
 bool PerformancePanel::dragMouseUp(Control c, int index, const PanelMouse& mouse) {
     Session& s = session_;
+    if (c != DigitPatt && c != LoopPt && c != PatchID) return false;
+    // A release ends only the drag its own press started.
+    if (!drag_ || drag_->control != c || drag_->index != index) return true;
     switch (c) {
         case DigitPatt:
             digitDragTo(index, mouse);

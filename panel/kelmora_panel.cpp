@@ -139,6 +139,18 @@ void KelmoraPanel::showEvent(QShowEvent* event) {
     if (!placed_) Form_Load();
 }
 
+void KelmoraPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (events_ != nullptr) events_->PressLost();
+}
+
+void KelmoraPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && events_ != nullptr) {
+        events_->PressLost();
+    }
+}
+
 // Centred across the main window, a sixth of the free height from its top, from the main
 // window's size when the panel is first shown.
 void KelmoraPanel::Form_Load() {

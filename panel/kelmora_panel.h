@@ -44,6 +44,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Hidden or no longer in the active window, the panel sees no release of a press.
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     // The panel holds the focus of its window, so it sees every key first; it only acts on a

@@ -41,6 +41,9 @@ public:
     // A key pressed while the panel's window is active, before any control sees it: the
     // operating system's virtual-key code (32 = Space) and the modifier mask.
     virtual void Form_KeyDown(int16_t keyCode, int16_t shift) = 0;
+    // The panel lost the mouse without a release (hidden, deactivated, another window took
+    // the grab): a press under way ends as a release would end it.
+    virtual void PressLost() = 0;
 };
 
 }  // namespace kelmora

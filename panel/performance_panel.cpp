@@ -5,6 +5,7 @@
 
 #include "core/defaults.h"
 #include "core/module_state.h"
+#include "knob_drag.h"
 #include "rounding.h"
 
 namespace kelmora {
@@ -12,8 +13,6 @@ namespace {
 
 using enum Control;
 
-constexpr int kMinTempo = 40;
-constexpr int kMaxTempo = 240;
 
 }  // namespace
 
@@ -190,21 +189,64 @@ void PerformancePanel::refreshAll() {
 }
 
 void PerformancePanel::MouseDown(Control c, int index, const PanelMouse& mouse) {
+    // Only the press that a control accepts starts a drag.
+    drag_.reset();
     if (dragMouseDown(c, index, mouse)) return;
-    if (c == stopButton) stopButton_MouseDown();
+    switch (c) {
+        case stopButton:
+            stopButton_MouseDown();
+            break;
+        case knobSprite:
+            knobSprite_MouseDown(index, mouse);
+            break;
+        case knobTempo:
+            knobTempo_MouseDown(mouse);
+            break;
+        case FwdStep:
+        case RwdStep:
+            stepMouseDown(c == FwdStep);
+            break;
+        case nextButton:
+        case prevButton:
+            barMouseDown(c == nextButton);
+            break;
+        case ResetButton:
+            ResetButton_MouseDown();
+            break;
+        default:
+            break;
+    }
 }
 
 void PerformancePanel::MouseMove(Control c, int index, const PanelMouse& mouse) {
-    dragMouseMove(c, index, mouse);
+    if (dragMouseMove(c, index, mouse)) return;
+    if (c == knobSprite) knobSprite_MouseMove(index, mouse);
+    if (c == knobTempo) knobTempo_MouseMove(mouse);
 }
 
 void PerformancePanel::MouseUp(Control c, int index, const PanelMouse& mouse) {
     if (dragMouseUp(c, index, mouse)) return;
-    if (c == stopButton) stopButton_MouseUp();
+    switch (c) {
+        case stopButton:
+            stopButton_MouseUp();
+            break;
+        case FwdStep:
+        case RwdStep:
+        case nextButton:
+        case prevButton:
+            endNavPress();
+            break;
+        case ResetButton:
+            showFrame(ResetButton, 0, songButtonFrame(false));
+            break;
+        default:
+            break;
+    }
 }
 
 void PerformancePanel::Click(Control c, int index) {
     if (editClick(c, index, false)) return;
+    if (songTransportClick(c, false)) return;
     switch (c) {
         case ediSel:
         case LEDBar:
@@ -227,6 +269,7 @@ void PerformancePanel::Click(Control c, int index) {
 // click acts as a click does.
 void PerformancePanel::DblClick(Control c, int index) {
     if (editClick(c, index, true)) return;
+    if (songTransportClick(c, true)) return;
     if (c == ediSel || c == edi109 || c == LEDBar || c == startStopButton || c == PlayHit) {
         Click(c, index);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/core.h"
@@ -116,6 +117,12 @@ public:
 
     // The one drag of the pattern digits and the loop and patch readouts.
     kelmoraKeySlider keyer;
+    // The mode switch: leaves song mode when it is on, else enters it.
+    void Check1_Click();
+    void SongSwitch(bool on) override;
+    // Times the guard and the repetition of the song transport's held buttons; set before the
+    // song transport is used.
+    void setNavWatch(CStopWatch& navWatch);
 
     void MouseDown(Control c, int index, const PanelMouse& mouse) override;
     void MouseMove(Control c, int index, const PanelMouse& mouse) override;
@@ -125,6 +132,7 @@ public:
     // Lets pending events run once.
     void Form_MouseDown(const PanelMouse& mouse) override;
     void Form_KeyDown(int16_t keyCode, int16_t shift) override;
+    void PressLost() override;
 
 private:
     // The editing controls' handlers; each returns whether c is one of its controls.
@@ -148,6 +156,49 @@ private:
     // The press height of a readout drag, in twips.
     int32_t readoutY(const PanelMouse& mouse) const;
 
+
+    // The control whose accepted mouse-down started the drag under way.
+    struct DragStart {
+        Control control;
+        int index;
+    };
+
+    void startDrag(Control c, int index, const PanelMouse& mouse, int16_t value);
+    // A move with the left button alone on the control whose drag is under way.
+    bool dragging(Control c, int index, const PanelMouse& mouse) const;
+    void knobSprite_MouseDown(int k, const PanelMouse& mouse);
+    void knobSprite_MouseMove(int k, const PanelMouse& mouse);
+    void knobTempo_MouseDown(const PanelMouse& mouse);
+    void knobTempo_MouseMove(const PanelMouse& mouse);
+
+    void enterSongMode();
+    void leaveSongMode();
+    // The mode switch and the song transport buttons in the looks of the mode.
+    void showModePictures();
+
+    // The song transport. `forward` picks FwdStep over RwdStep, nextButton over prevButton.
+    void stepClick(bool forward);
+    void stepMouseDown(bool forward);
+    void barClick(bool forward);
+    void barMouseDown(bool forward);
+    // After the press's own move: the guard, then the move every period while held.
+    void repeatWhileHeld(Control button, bool forward, void (PerformancePanel::*move)(bool));
+    void stepMove(bool forward);
+    void barMove(bool forward);
+    void stopForStep();
+    // Lets events run until navWatch reads `ms`; with `whileHeld`, ends early at the release.
+    void navWait(int32_t ms, bool whileHeld);
+    // The release of a held transport button, seen or lost.
+    void endNavPress();
+    void ResetButton_MouseDown();
+    void playSongButton_Click();
+    void playSongButton_DblClick();
+    void recButton_Click();
+    void showRecLook();
+    void showPlaySongLook();
+    // A click or double click on the mode switch or a song transport button; false for the
+    // other controls.
+    bool songTransportClick(Control c, bool doubleClick);
     void showFrame(Control c, int index, int frame);
     void showNumber(Control c, int index, int value);
 
@@ -177,6 +228,11 @@ private:
     bool transportBusy_ = false;  // a start or stop is running
     bool delaying_ = false;
     bool shuttingDown_ = false;
+    std::optional<DragStart> drag_;
+    CStopWatch* navWatch_ = nullptr;
+    bool bNavHeld_ = false;        // a repeating transport button is held down
+    bool bNavClickArmed_ = true;   // the next click routine of those buttons moves
+    bool navClockPaused_ = false;  // a held bar button has paused the engine clock
 };
 
 }  // namespace kelmora

@@ -8,7 +8,7 @@ int knobImage(int k) {
     return 1;
 }
 
-StripGeometry stripGeometry(Control c, int index) {
+StripGeometry stripGeometry(Control c, int) {
     switch (c) {
         case Control::SelEditPicture:
             return {138, 24, 69, false, 2};
@@ -23,9 +23,8 @@ StripGeometry stripGeometry(Control c, int index) {
         case Control::DigitPatt:
             return {576, 16, 18, false, 32};
         case Control::knobSprite:
-            return {static_cast<int16_t>(knobImage(index) == 1 ? 1980 : 1943), 32, 36, false, 54};
         case Control::knobTempo:
-            return {1943, 32, 36, false, 54};
+            return {1944, 32, 36, false, 54};
         case Control::keys:
             return {139, 896, 64, true, 14};
         case Control::step103:

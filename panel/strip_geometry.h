@@ -16,7 +16,7 @@ struct StripGeometry {
     int16_t height;
     int16_t frameSize;
     bool vertical;
-    int16_t frames;  // frames in use; a knob picture holds a spare one or a clipped last one
+    int16_t frames;  // frames in use, each whole
 };
 
 // The strip that control c shows; c must be a strip control.

@@ -18,8 +18,11 @@
 #include <sstream>
 #include <string>
 
+#include "app/panel_stand_in.h"
 #include "core/defaults.h"
 #include "help_window.h"
+#include "kelmora_panel.h"
+#include "panel_control.h"
 #include "scripted_dialogs.h"
 #include "test_core.h"
 
@@ -203,6 +206,7 @@ class KelmoraMasterTest : public QObject {
 private slots:
     void loadLinksEngineAndNamesUntitledDocument();
     void menuStatesAtStartInSongModeAndBack();
+    void panelModeSwitchChangesTheMenus();
     void shortcutsRunTheirCommands();
     void statusBarTogglesAndPersists();
     void closeCancelKeepsRunning();
@@ -257,6 +261,43 @@ void KelmoraMasterTest::menuStatesAtStartInSongModeAndBack() {
     s.core.session.song.bCopyFull = false;
     s.window.setModeMenus(true);
     QVERIFY(!s.item("mnuEditPaste")->isEnabled());
+}
+
+void KelmoraMasterTest::panelModeSwitchChangesTheMenus() {
+    using kelmora::Control;
+    TestCore test;
+    ScriptedDialogs dialogs;
+    KelmoraMaster window{dialogs};
+    KelmoraPanel* kelmoraPanel = KelmoraPanel::createIn(window);
+    PanelStandIn panel{*kelmoraPanel, *test.session, test.engine, test.pump};
+    kelmora::Core core{*test.session, test.engine,    panel,
+                       window,        test.pump,      test.midiIn,
+                       test.midiOut,  test.midiSetup, test.folder.path()};
+    kelmora::test::ManualStopWatch watch;
+    window.setCore(core);
+    panel.setCore(core, watch);
+    panel.setNavWatch(watch);
+    window.MDIForm_Load();
+    kelmoraPanel->GraphicModeAdjust();
+    kelmoraPanel->loadKnobs(panel);
+    kelmora::loadPanel(core);
+    window.show();
+
+    QTest::mouseClick(kelmoraPanel->control(Control::Check1, 0), Qt::LeftButton);
+    QVERIFY(core.session.bSongMode);
+    QVERIFY(!window.menuItem("mnuEditTransposeUp")->isVisible());
+    QVERIFY(window.menuItem("mnuToolsSongRandom")->isEnabled());
+    QCOMPARE(window.menuItem("mnuToolsInit")->text(), QStringLiteral("Initialize Song"));
+    QCOMPARE(kelmoraPanel->frame(Control::Check1, 0), 1);
+    QVERIFY(!kelmoraPanel->control(Control::knobSprite, 0)->isEnabled());
+    QVERIFY(kelmoraPanel->control(Control::timeDisplay, 0)->isEnabled());
+
+    QTest::mouseClick(kelmoraPanel->control(Control::Check1, 0), Qt::LeftButton);
+    QVERIFY(!core.session.bSongMode);
+    QVERIFY(window.menuItem("mnuEditTransposeUp")->isVisible());
+    QVERIFY(!window.menuItem("mnuToolsSongRandom")->isEnabled());
+    QCOMPARE(window.menuItem("mnuToolsInit")->text(), QStringLiteral("Initialize Pattern"));
+    QVERIFY(kelmoraPanel->control(Control::knobSprite, 0)->isEnabled());
 }
 
 void KelmoraMasterTest::shortcutsRunTheirCommands() {

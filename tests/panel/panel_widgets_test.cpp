@@ -38,6 +38,7 @@ public:
     void Form_KeyDown(int16_t keyCode, int16_t shift) override {
         names.push_back("Form_KeyDown " + std::to_string(keyCode) + " " + std::to_string(shift));
     }
+    void PressLost() override { names.emplace_back("PressLost"); }
 
     std::vector<std::string> names;
 };
@@ -78,6 +79,7 @@ private slots:
     void everyPictureHasItsSizeAndFrames();
     void panelStandsAtItsPlaceAndSelectsByClick();
     void startStopButtonAndSpaceRunTheEngineClock();
+    void draggingAKnobSendsItsController();
 };
 
 void PanelWidgetsTest::clicksArriveInTheHandlersOrder() {
@@ -134,9 +136,8 @@ void PanelWidgetsTest::everyPictureHasItsSizeAndFrames() {
             QVERIFY2(picture.deviceIndependentSize() == QSizeF(strip.width, strip.height),
                      qPrintable(what));
             const int length = strip.vertical ? strip.height : strip.width;
-            // A knob strip of 1943 pixels shows its last frame one pixel narrower.
-            QVERIFY2((length + strip.frameSize - 1) / strip.frameSize >= strip.frames,
-                     qPrintable(what));
+            // Every frame in use is whole, the knobs' last one included.
+            QVERIFY2(length / strip.frameSize >= strip.frames, qPrintable(what));
         }
     }
     QCOMPARE(pictures.forControl(Control::Image1, 1).deviceIndependentSize(), QSizeF(317, 318));
@@ -194,6 +195,20 @@ void PanelWidgetsTest::startStopButtonAndSpaceRunTheEngineClock() {
     // With Shift held, Space does nothing.
     QTest::keyClick(p.window.windowHandle(), Qt::Key_Space, Qt::ShiftModifier);
     QVERIFY(s.bPlaying);
+}
+
+void PanelWidgetsTest::draggingAKnobSendsItsController() {
+    PanelWindow p(QSize(800, 600));
+    PanelControl& cutoff = *p.kelmoraPanel->control(Control::knobSprite, 0);
+    p.t.session->perfRecord.knobValue[0] = 64;
+    send(cutoff, QEvent::MouseButtonPress, Qt::LeftButton, {18, 20});
+    send(cutoff, QEvent::MouseMove, Qt::LeftButton, {18, 14});   // 6 px up: 65
+    send(cutoff, QEvent::MouseMove, Qt::LeftButton, {30, -40});  // 60 px up: 74
+    send(cutoff, QEvent::MouseButtonRelease, Qt::LeftButton, {30, -40});
+    QCOMPARE(p.t.log.named("SetController32"),
+             (std::vector<kelmora::test::Call>{{"SetController32", {0, 65}},
+                                               {"SetController32", {0, 74}}}));
+    QCOMPARE(p.kelmoraPanel->frame(Control::knobSprite, 0), kelmora::knobFrame(74));
 }
 
 QTEST_MAIN(PanelWidgetsTest)
