@@ -43,6 +43,7 @@ KelmoraMaster::~KelmoraMaster() {
 void KelmoraMaster::setCore(kelmora::Core& core) {
     core_ = &core;
     documents_ = std::make_unique<kelmora::DocumentCommands>(core, dialogs_, dlgCommonDialog_);
+    export_ = std::make_unique<ExportCommand>(this, core, dialogs_, dlgCommonDialog_, *documents_);
     connectCommands();
 }
 
@@ -72,6 +73,7 @@ void KelmoraMaster::connectCommands() {
     on("mnuFileOpenPatt", [this] { documents_->mnuFileOpenPatt_Click(); });
     on("mnuFileSavePatt", [this] { documents_->mnuFileSavePatt_Click(); });
     on("mnuSaveAs", [this] { documents_->mnuSaveAs_Click(); });
+    on("mnuFileExport", [this] { export_->mnuFileExport_Click(); });
     on("mnuFileExit", [this] {
         core_->panel.clearStepInc();
         close();

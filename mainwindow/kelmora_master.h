@@ -9,6 +9,7 @@
 #include "core/engine_messages.h"
 #include "core/hooks.h"
 #include "document_commands.h"
+#include "export_command.h"
 #include "help_window.h"
 #include "user_dialogs.h"
 
@@ -82,6 +83,7 @@ private:
     kelmora::Core* core_ = nullptr;
     kelmora::CommonDialog dlgCommonDialog_;
     std::unique_ptr<kelmora::DocumentCommands> documents_;
+    std::unique_ptr<ExportCommand> export_;
     std::unique_ptr<AboutWindow> about_;
     std::unique_ptr<HelpWindow> help_;
     kelmora::Engine* linkedEngine_ = nullptr;  // must outlive the window
