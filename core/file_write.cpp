@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,10 +54,20 @@ bool writeAll(int fd, std::span<const uint8_t> bytes) {
 
 std::optional<std::string> writeFileReplacing(const std::filesystem::path& path,
                                               std::span<const uint8_t> bytes) {
+    const std::span<const uint8_t> whole[] = {bytes};
+    return writeFileReplacing(path, whole);
+}
+
+std::optional<std::string> writeFileReplacing(const std::filesystem::path& path,
+                                              std::span<const std::span<const uint8_t>> pieces) {
     std::string temp;
     int fd = createTemporary(path, temp);
     if (fd < 0) return failure(path, errno);
-    bool written = keepPermissions(fd, path) && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool written =
+        keepPermissions(fd, path) &&
+        std::all_of(pieces.begin(), pieces.end(),
+                    [fd](std::span<const uint8_t> piece) { return writeAll(fd, piece); }) &&
+        ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && written) {
         written = false;

@@ -172,6 +172,9 @@ std::optional<std::string> renderSongExport(const Session& s, MidiFileWriter& wr
                                             const std::string& trackName, int32_t start,
                                             int32_t end,
                                             const std::function<bool(int32_t)>& atBarStart) {
+    // Room for a busy step on every track: all seven drum voices ending and hitting again.
+    constexpr std::size_t kBytesPerStep = 64;
+    writer.reserve(static_cast<std::size_t>(std::max(end - start, 0) + 1) * kBytesPerStep);
     writer.setFormat(1);
     writer.setDivision(kExportDivision);
     writer.writeMetaText(0, kMetaTrackName, trackName);

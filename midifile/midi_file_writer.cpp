@@ -1,5 +1,6 @@
 #include "midi_file_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -11,6 +12,7 @@ namespace {
 constexpr std::array<uint8_t, 4> kHeaderType{'M', 'T', 'h', 'd'};
 constexpr std::array<uint8_t, 4> kTrackType{'M', 'T', 'r', 'k'};
 constexpr uint32_t kHeaderLength = 6;
+constexpr std::size_t kChunkHeaderSize = 8;
 
 void appendBigEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
     for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8) {
@@ -39,9 +41,19 @@ void MidiFileWriter::begin(std::filesystem::path path) {
     path_ = std::move(path);
     format_ = 1;
     division_ = 120;
-    tracks_.assign(1, {});
-    current_ = 0;
+    tracks_.clear();
+    trackReserve_ = kDefaultTrackReserve;
     error_.reset();
+    addTrack();
+}
+
+// Each track starts with its chunk header, whose length is filled in when the file is finished.
+void MidiFileWriter::addTrack() {
+    std::vector<uint8_t>& track = tracks_.emplace_back();
+    track.reserve(trackReserve_);
+    track.insert(track.end(), kTrackType.begin(), kTrackType.end());
+    track.resize(kChunkHeaderSize);
+    current_ = trackCount() - 1;
 }
 
 bool MidiFileWriter::refuse(std::string reason) {
@@ -54,7 +66,12 @@ bool MidiFileWriter::appendDelta(int64_t delta) {
     if (tracks_.empty()) return refuse("no file was begun");
     if (delta < 0) return refuse("an event would come before the one written ahead of it");
     if (delta > kMaxDelta) return refuse("an event lies too far after the one before it");
-    appendVariableLength(tracks_[current_], static_cast<uint32_t>(delta));
+    std::vector<uint8_t>& track = tracks_[current_];
+    if (delta < 0x80) {
+        track.push_back(static_cast<uint8_t>(delta));  // most deltas: one byte
+    } else {
+        appendVariableLength(track, static_cast<uint32_t>(delta));
+    }
     return true;
 }
 
@@ -102,10 +119,13 @@ bool MidiFileWriter::writeChannelEvent(int64_t delta, int status, int data1, int
     return true;
 }
 
+void MidiFileWriter::reserve(std::size_t bytesPerTrack) {
+    trackReserve_ = bytesPerTrack;
+    for (std::vector<uint8_t>& track : tracks_) track.reserve(bytesPerTrack);
+}
+
 void MidiFileWriter::newTrack() {
-    if (error_ || tracks_.empty()) return;
-    tracks_.emplace_back();
-    current_ = trackCount() - 1;
+    if (!error_ && !tracks_.empty()) addTrack();
 }
 
 bool MidiFileWriter::selectTrack(int track) {
@@ -115,37 +135,46 @@ bool MidiFileWriter::selectTrack(int track) {
     return true;
 }
 
-std::optional<std::vector<uint8_t>> MidiFileWriter::finish() {
+bool MidiFileWriter::closeTracks() {
     if (tracks_.empty() && !error_) refuse("no file was begun");
     if (tracks_.size() > 0xFFFF) refuse("too many tracks");
     for (int t = 0; t < trackCount() && !error_; ++t) {
         current_ = t;
         writeMetaEvent(0, kMetaEndOfTrack, {});
     }
-    if (error_) return std::nullopt;
-    std::size_t size = 14;
-    for (const std::vector<uint8_t>& track : tracks_) size += 8 + track.size();
-    std::vector<uint8_t> file;
-    file.reserve(size);
-    file.insert(file.end(), kHeaderType.begin(), kHeaderType.end());
-    appendBigEndian(file, kHeaderLength, 4);
-    appendBigEndian(file, format_, 2);
-    appendBigEndian(file, static_cast<uint32_t>(tracks_.size()), 2);
-    appendBigEndian(file, division_, 2);
+    if (error_) return false;
+    header_.clear();
+    header_.insert(header_.end(), kHeaderType.begin(), kHeaderType.end());
+    appendBigEndian(header_, kHeaderLength, 4);
+    appendBigEndian(header_, format_, 2);
+    appendBigEndian(header_, static_cast<uint32_t>(tracks_.size()), 2);
+    appendBigEndian(header_, division_, 2);
+    for (std::vector<uint8_t>& track : tracks_) {
+        std::vector<uint8_t> length;
+        appendBigEndian(length, static_cast<uint32_t>(track.size() - kChunkHeaderSize), 4);
+        std::copy(length.begin(), length.end(), track.begin() + 4);
+    }
+    return true;
+}
+
+std::optional<std::vector<uint8_t>> MidiFileWriter::finish() {
+    if (!closeTracks()) return std::nullopt;
+    std::vector<uint8_t> file = header_;
     for (const std::vector<uint8_t>& track : tracks_) {
-        file.insert(file.end(), kTrackType.begin(), kTrackType.end());
-        appendBigEndian(file, static_cast<uint32_t>(track.size()), 4);
         file.insert(file.end(), track.begin(), track.end());
     }
-    tracks_.clear();
-    current_ = 0;
+    closeUnfinished();
     return file;
 }
 
 std::optional<std::string> MidiFileWriter::finishAndClose() {
-    const std::optional<std::vector<uint8_t>> file = finish();
-    if (!file) return error_;
-    return writeFileReplacing(path_, *file);
+    if (!closeTracks()) return error_;
+    // Written piece by piece: a file of several megabytes is not copied once more.
+    std::vector<std::span<const uint8_t>> pieces{header_};
+    for (const std::vector<uint8_t>& track : tracks_) pieces.emplace_back(track);
+    std::optional<std::string> error = writeFileReplacing(path_, pieces);
+    closeUnfinished();
+    return error;
 }
 
 void MidiFileWriter::closeUnfinished() {

@@ -50,6 +50,9 @@ public:
     // and ignores `data2`.
     bool writeChannelEvent(int64_t delta, int status, int data1, int data2 = 0);
 
+    // Room for about `bytesPerTrack` bytes in every track, made and to come, so a long file is
+    // not moved as it grows. Memory reserved and never written costs next to nothing.
+    void reserve(std::size_t bytesPerTrack);
     // An empty track at the end, which becomes current.
     void newTrack();
     // Later events go to track `track`; false (and the writer's error) for no such track.
@@ -70,13 +73,19 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    void addTrack();
+    // End of Track on every track, the chunk lengths and the header; false after an error.
+    bool closeTracks();
     bool refuse(std::string reason);
     bool appendDelta(int64_t delta);
 
     std::filesystem::path path_;
     uint16_t format_ = 1;
     uint16_t division_ = 120;
-    std::vector<std::vector<uint8_t>> tracks_;
+    static constexpr std::size_t kDefaultTrackReserve = 4096;
+    std::size_t trackReserve_ = kDefaultTrackReserve;
+    std::vector<uint8_t> header_;
+    std::vector<std::vector<uint8_t>> tracks_;  // each a whole chunk
     int current_ = 0;
     std::optional<std::string> error_;
 };
