@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 
@@ -18,6 +19,16 @@ using kelmora::bench::Clock;
 using kelmora::bench::median;
 using kelmora::bench::millisecondsSince;
 
+namespace {
+
+double cpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
 int main() {
     constexpr int kRuns = 10;
     auto session = kelmora::test::exportSession();
@@ -26,9 +37,11 @@ int main() {
     const auto path = folder.path() / "busy.mid";
     std::vector<double> renders;
     std::vector<double> exports;
+    std::vector<double> cpu;
     for (int run = 0; run < kRuns; ++run) {
         kelmora::MidiFileWriter writer;
         const auto start = Clock::now();
+        const double cpuStart = cpuMilliseconds();
         writer.begin(path);
         if (const auto error =
                 kelmora::renderSongExport(*session, writer, "", 0, kelmora::kSongSteps, {})) {
@@ -41,6 +54,7 @@ int main() {
             return 1;
         }
         exports.push_back(millisecondsSince(start));
+        cpu.push_back(cpuMilliseconds() - cpuStart);
     }
     const auto size = std::filesystem::file_size(path);
     const auto bytes = kelmora::readFileStart(path, size);
@@ -49,6 +63,8 @@ int main() {
         "export of 1000 busy bars, median of %d runs: %.1f ms, of which the render into "
         "memory %.1f ms\n",
         kRuns, median(exports), median(renders));
+    // On a machine shared with other work the wall time includes waits for a processor.
+    std::printf("processor time of the whole export, median: %.1f ms\n", median(cpu));
     std::printf("file size %ju bytes, %zu events written\n", static_cast<uintmax_t>(size),
                 file.events.size());
     return 0;
