@@ -35,10 +35,14 @@ std::optional<double> readBarCount(std::string_view text) {
     const auto [end, error] =
         std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (end != text.data() + text.size()) return std::nullopt;
-    if (error == std::errc::result_out_of_range)
-        value = HUGE_VAL;
-    else if (error != std::errc())
+    if (error == std::errc::result_out_of_range) {
+        // Too large to hold counts as huge, too small as zero.
+        const bool tiny =
+            text.find("e-") != std::string_view::npos || text.find("E-") != std::string_view::npos;
+        value = tiny ? 0.0 : HUGE_VAL;
+    } else if (error != std::errc()) {
         return std::nullopt;
+    }
     return negative ? -value : value;
 }
 

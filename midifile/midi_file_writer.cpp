@@ -57,7 +57,7 @@ void MidiFileWriter::addTrack() {
 }
 
 bool MidiFileWriter::refuse(std::string reason) {
-    if (!error_) error_ = "Could not export to \"" + path_.string() + "\": " + std::move(reason);
+    if (!error_) error_ = "Could not write \"" + path_.string() + "\": " + std::move(reason);
     return false;
 }
 

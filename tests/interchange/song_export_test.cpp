@@ -97,8 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CountCase{"3.5", 0, 4}, CountCase{" 7 ", 0, 7}, CountCase{"2000", 0, 1000},
                       CountCase{"16", 995 * 16, 5}, CountCase{"16", 3 * 16 + 9, 16},
                       CountCase{"99999999999999999999", 0, 1000}, CountCase{"1e400", 0, 1000},
-                      CountCase{"abc", 0, {}}, CountCase{"", 0, {}}, CountCase{"12abc", 0, {}},
-                      CountCase{"inf", 0, {}}, CountCase{"0x10", 0, {}}));
+                      CountCase{"1e-400", 0, 1}, CountCase{"abc", 0, {}}, CountCase{"", 0, {}},
+                      CountCase{"12abc", 0, {}}, CountCase{"inf", 0, {}},
+                      CountCase{"0x10", 0, {}}));
 
 TEST(StartingBarLabelTest, ShowsTheOneBasedBar) {
     EXPECT_EQ(startingBarLabel(0), "[ Starting at Bar:1  ]");
