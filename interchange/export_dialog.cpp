@@ -10,12 +10,6 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-void centreOnScreen(QWidget& window) {
-    const QRect area = window.screen()->geometry();
-    window.move(area.x() + area.width() / 2 - window.width() / 2,
-                area.y() + area.height() / 2 - window.height() / 2);
-}
-
 KelmoraExport::KelmoraExport(kelmora::SongExport& songExport, const kelmora::Session& session,
                              QWidget* parent)
     : QDialog(parent), songExport_(songExport), session_(session) {

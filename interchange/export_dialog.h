@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <optional>
 
+#include "mainwindow/window_placement.h"
 #include "song_export.h"
 
 class QLabel;
@@ -34,6 +35,3 @@ private:
     QPushButton* command1_;
     std::optional<kelmora::ExportRange> range_;
 };
-
-// Places `window` in the middle of its screen.
-void centreOnScreen(QWidget& window);

@@ -40,15 +40,6 @@ void chainTabOrder(const std::vector<QWidget*>& widgets) {
         QWidget::setTabOrder(widgets[i - 1], widgets[i]);
 }
 
-void centreOnScreen(QWidget& window) {
-    const QScreen* screen = window.screen();
-    if (screen == nullptr) return;
-    const QRect area = screen->geometry();
-    const QSize size = window.frameGeometry().size();
-    window.move(area.x() + (area.width() - size.width()) / 2,
-                area.y() + (area.height() - size.height()) / 2);
-}
-
 void showPlainMessage(QWidget* parent, const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kelmora500z"),
                     QString::fromStdString(text), QMessageBox::Ok, parent);

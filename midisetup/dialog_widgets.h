@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "mainwindow/window_placement.h"
+
 class QWidget;
 class QLabel;
 class QPushButton;
@@ -40,9 +42,6 @@ QPushButton* dialogButton(QWidget* parent, const char* caption, const char* name
 
 // Tab goes from each widget to the next, in this order.
 void chainTabOrder(const std::vector<QWidget*>& widgets);
-
-// Centres a window on the screen it is on.
-void centreOnScreen(QWidget& window);
 
 // The message box of the program's title with only an OK button and no icon.
 void showPlainMessage(QWidget* parent, const std::string& text);

@@ -147,7 +147,7 @@ TEST_F(PatternSelectionTest, DigitDragChoosesPatternsInStepsOf158Pixels) {
     };
     // Pressed at 500: 157 pixels of travel are not yet a pattern step; far beyond holds 0 or 7.
     const Case moves[] = {{500, 3}, {343, 3}, {342, 4}, {658, 2}, {-5000, 7}, {40000, 0}};
-    press(DigitPatt, 1, 500);
+    press(DigitPatt, 0, 500);
     EXPECT_EQ(s.editSel, 0);
     for (const Case& c : moves) {
         move(DigitPatt, 0, c.y);
