@@ -178,7 +178,10 @@ std::optional<std::vector<uint8_t>> readFileStart(const fs::path& path, std::siz
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
     std::optional<std::vector<uint8_t>> bytes;
-    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) bytes = readUpTo(fd, limit);
+    if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        // What the file holds now; bytes it gains meanwhile are not waited for.
+        bytes = readUpTo(fd, std::min(limit, static_cast<std::size_t>(status.st_size)));
+    }
     ::close(fd);
     return bytes;
 }

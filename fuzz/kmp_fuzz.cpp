@@ -9,8 +9,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace kelmora;
-    test::TestCore t;
-    const auto path = t.folder.path() / "fuzz.kmp";
+    // One session for every run: making one costs more than the run itself. Each run is judged
+    // against what the session held before it.
+    static test::TestCore t;
+    static const auto path = t.folder.path() / "fuzz.kmp";
+    t.log.clear();
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     const std::vector<uint8_t> before = perfRecordBytes(t.session->perfRecord);
