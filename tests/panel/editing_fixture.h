@@ -1,21 +1,15 @@
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "app/panel_stand_in.h"
 #include "core/module_state.h"
-#include "fake_panel_view.h"
-#include "test_core.h"
+#include "panel_fixture.h"
 
 namespace kelmora::test {
 
-// The panel over a fresh session, linked to its core, recording the engine calls it makes.
-struct EditingTest : ::testing::Test {
-    EditingTest() { panel.setCore(core, delayWatch); }
-
+// The panel fixture with the engine calls it records and mouse gestures on its controls.
+struct EditingTest : PanelFixture {
     // The engine calls made since the last clear, in order.
     std::vector<Call> engineCalls() const {
         std::vector<Call> calls;
@@ -35,14 +29,6 @@ struct EditingTest : ::testing::Test {
     void release(Control c, int index, float y, int16_t button = kLeftButton) {
         panel.MouseUp(c, index, {button, 0, 0, y});
     }
-
-    TestCore t;
-    Session& s = *t.session;
-    FakePanelView view;
-    PanelStandIn panel{view, s, t.engine, t.pump};
-    Core core{s,        t.engine,  panel,       t.mainWindow,   t.pump,
-              t.midiIn, t.midiOut, t.midiSetup, t.folder.path()};
-    ManualStopWatch delayWatch;
 };
 
 }  // namespace kelmora::test
