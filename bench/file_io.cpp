@@ -3,29 +3,17 @@
 // the tests, so an open also pays for logging its ~9,700 engine calls.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "core/defaults.h"
 #include "core/pattern_file.h"
+#include "run_timing.h"
 #include "test_core.h"
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
-
-}  // namespace
+using kelmora::bench::Clock;
+using kelmora::bench::median;
+using kelmora::bench::millisecondsSince;
 
 int main() {
     constexpr int kRuns = 20;

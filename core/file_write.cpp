@@ -106,14 +106,18 @@ bool writeAll(int fd, std::span<const uint8_t> bytes) {
     return true;
 }
 
-// Writes `bytes` to a temporary file and renames it over `target`; `mode` is the replaced file's.
-std::optional<std::string> replaceThroughTemporary(const fs::path& path, const fs::path& target,
-                                                   std::optional<mode_t> mode,
-                                                   std::span<const uint8_t> bytes) {
+// Writes `pieces` to a temporary file and renames it over `target`; `mode` is the replaced file's.
+std::optional<std::string> replaceThroughTemporary(
+    const fs::path& path, const fs::path& target, std::optional<mode_t> mode,
+    std::span<const std::span<const uint8_t>> pieces) {
     std::string temp;
     int fd = createTemporary(target, temp);
     if (fd < 0) return failure(path, errno);
-    bool written = (!mode || ::fchmod(fd, *mode) == 0) && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool written =
+        (!mode || ::fchmod(fd, *mode) == 0) &&
+        std::all_of(pieces.begin(), pieces.end(),
+                    [fd](std::span<const uint8_t> piece) { return writeAll(fd, piece); }) &&
+        ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && written) {
         written = false;
@@ -145,6 +149,12 @@ std::optional<std::vector<uint8_t>> readUpTo(int fd, std::size_t limit) {
 
 std::optional<std::string> writeFileReplacing(const fs::path& path,
                                               std::span<const uint8_t> bytes) {
+    const std::span<const uint8_t> whole[] = {bytes};
+    return writeFileReplacing(path, whole);
+}
+
+std::optional<std::string> writeFileReplacing(const fs::path& path,
+                                              std::span<const std::span<const uint8_t>> pieces) {
     int error = 0;
     const std::optional<fs::path> target = resolveLinks(path, error);
     if (!target) return failure(path, error);
@@ -158,7 +168,7 @@ std::optional<std::string> writeFileReplacing(const fs::path& path,
         return failure(path, errno);
     }
     removeStaleTemporaries(*target);
-    return replaceThroughTemporary(path, *target, mode, bytes);
+    return replaceThroughTemporary(path, *target, mode, pieces);
 }
 
 std::optional<std::vector<uint8_t>> readFileStart(const fs::path& path, std::size_t limit) {

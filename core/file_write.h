@@ -17,6 +17,9 @@ namespace kelmora {
 // Returns a text for the user on failure.
 std::optional<std::string> writeFileReplacing(const std::filesystem::path& path,
                                               std::span<const uint8_t> bytes);
+// The same for a file made of `pieces`, written one after the other.
+std::optional<std::string> writeFileReplacing(const std::filesystem::path& path,
+                                              std::span<const std::span<const uint8_t>> pieces);
 
 // The first `limit` bytes of a regular file (all of a shorter one); empty when it cannot be read
 // or is not a regular file. Never waits for a writer, as opening a FIFO would.

@@ -23,16 +23,18 @@ bool startBassPattern(const Pattern103& pattern, const BassOutput& output, BassV
     return true;
 }
 
-void playBassStep(const Step103& step, const BassOutput& output, int accentLevel, BassVoice& voice,
+bool playBassStep(const Step103& step, const BassOutput& output, int accentLevel, BassVoice& voice,
                   PortMessages& out) {
     voice.sounding = false;
-    if (step.noteOn == 0) return;
+    if (step.noteOn == 0) return true;
     const int velocity = step.accent != 0 ? accentLevel : output.velocity;
+    if (velocity == 0) return true;
     const int pitch = bassPitch(step, output.baseNote);
-    if (velocity == 0 || pitch < 0) return;
+    if (pitch < 0 || pitch > 127) return false;
     out.push(noteOnMessage(output.channel, pitch, velocity));
     voice.note = static_cast<uint8_t>(pitch);
     voice.sounding = true;
+    return true;
 }
 
 void playDrumStep(const Pattern109& pattern, int s, int channel,

@@ -43,8 +43,9 @@ bool startBassPattern(const Pattern103& pattern, const BassOutput& output, BassV
                       PortMessages& out);
 
 // The step's note: velocity = `accentLevel` on an accented step, else the module's velocity. A
-// rest, a velocity of 0 or a pitch below 0 plays nothing. The note ends at the next step.
-void playBassStep(const Step103& step, const BassOutput& output, int accentLevel, BassVoice& voice,
+// rest or a velocity of 0 plays nothing. The note ends at the next step. A note whose pitch falls
+// outside 0..127 cannot be played: nothing is sent and the result is false.
+bool playBassStep(const Step103& step, const BassOutput& output, int accentLevel, BassVoice& voice,
                   PortMessages& out);
 
 // The drum step `s` of `pattern` on `channel`. `levels` are knobs 12..19: the voice levels and, at

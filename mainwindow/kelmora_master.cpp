@@ -45,6 +45,7 @@ void KelmoraMaster::setCore(kelmora::Core& core) {
     documents_ = std::make_unique<kelmora::DocumentCommands>(core, dialogs_, dlgCommonDialog_);
     rebirthImports_ = std::make_unique<kelmora::RebirthImportCommands>(
         core, dialogs_, dlgCommonDialog_, *documents_, corruptFileWindow_);
+    export_ = std::make_unique<ExportCommand>(this, core, dialogs_, dlgCommonDialog_, *documents_);
     connectCommands();
 }
 
@@ -76,6 +77,7 @@ void KelmoraMaster::connectCommands() {
     on("mnuSaveAs", [this] { documents_->mnuSaveAs_Click(); });
     on("mnuFileImportRebPatt", [this] { rebirthImports_->mnuFileImportRebPatt_Click(); });
     on("mnuFileRebirthImport", [this] { rebirthImports_->mnuFileRebirthImport_Click(); });
+    on("mnuFileExport", [this] { export_->mnuFileExport_Click(); });
     on("mnuFileExit", [this] {
         core_->panel.clearStepInc();
         close();

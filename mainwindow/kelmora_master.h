@@ -10,6 +10,7 @@
 #include "core/engine_messages.h"
 #include "core/hooks.h"
 #include "document_commands.h"
+#include "export_command.h"
 #include "help_window.h"
 #include "rebirth_import_commands.h"
 #include "user_dialogs.h"
@@ -86,6 +87,7 @@ private:
     std::unique_ptr<kelmora::DocumentCommands> documents_;
     CorruptFileWindow corruptFileWindow_{this};
     std::unique_ptr<kelmora::RebirthImportCommands> rebirthImports_;
+    std::unique_ptr<ExportCommand> export_;
     std::unique_ptr<AboutWindow> about_;
     std::unique_ptr<HelpWindow> help_;
     kelmora::Engine* linkedEngine_ = nullptr;  // must outlive the window

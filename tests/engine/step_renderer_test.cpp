@@ -44,8 +44,8 @@ TEST_P(BassStep, PlaysPitchAndVelocity) {
     const BassOutput output{3, static_cast<uint8_t>(c.velocity), 36};
     BassVoice voice;
     PortMessages out;
-    playBassStep(step103(c.note, c.noteOn, c.up, c.down, c.accent), output, c.accentLevel, voice,
-                 out);
+    EXPECT_TRUE(playBassStep(step103(c.note, c.noteOn, c.up, c.down, c.accent), output,
+                             c.accentLevel, voice, out));
     if (c.expectedPitch < 0) {
         EXPECT_TRUE(out.empty());
         EXPECT_FALSE(voice.sounding);
@@ -68,12 +68,19 @@ INSTANTIATE_TEST_SUITE_P(
                       BassCase{5, true, false, false, true, 100, 0, -1, 0},
                       BassCase{5, true, false, false, false, 0, 127, -1, 0}));
 
-TEST(BassStepTest, NegativePitchPlaysNothing) {
-    BassVoice voice;
+TEST(BassStepTest, PitchOutsideMidiPlaysNothingAndIsReported) {
+    BassVoice voice{true, 41, -1};
     PortMessages out;
-    playBassStep(step103(0, true, false, true, false), BassOutput{0, 100, 5}, 127, voice, out);
+    EXPECT_FALSE(
+        playBassStep(step103(0, true, false, true, false), BassOutput{0, 100, 5}, 127, voice, out));
+    EXPECT_FALSE(playBassStep(step103(12, true, true, false, false), BassOutput{0, 100, 110}, 127,
+                              voice, out));
     EXPECT_TRUE(out.empty());
+    EXPECT_FALSE(voice.sounding);
     EXPECT_EQ(bassPitch(step103(0, true, false, true, false), 5), -7);
+    // A rest's pitch does not matter.
+    EXPECT_TRUE(playBassStep(step103(0, false, false, true, false), BassOutput{0, 100, 5}, 127,
+                             voice, out));
 }
 
 TEST(BassStepTest, NoteEndsOnceOnItsChannel) {
