@@ -220,6 +220,12 @@ int64_t TrackWriter::WriteDrumEvents(int64_t d, int64_t pending, const DrumSteps
 
 void WriteMidiFile(MidiFileWriter& writer, const RebirthSong& song,
                    const ConverterSettings& settings, ConvertProgress& progress) {
+    // Room for a busy drum track, so long songs are not moved in memory as they grow.
+    constexpr std::size_t kBytesPerBar = 1024;
+    constexpr std::size_t kLargestReserve = std::size_t{16} << 20;
+    writer.reserve(
+        std::min(static_cast<std::size_t>(std::max(song.songLengthBars, 0)) * kBytesPerBar,
+                 kLargestReserve));
     TrackWriter tracks(writer, song, settings, progress);
     tracks.WriteConductorTrack();
     tracks.Write303Tracks(0);
