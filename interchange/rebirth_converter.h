@@ -17,7 +17,7 @@ namespace kelmora {
 inline constexpr const char* kConvertSongTitle = "Select ReBirth Song for conversion";
 inline constexpr const char* kConvertSongFilter = "ReBirth Song (*.RBS *.rbs)|*.RBS;*.rbs";
 inline constexpr const char* kConvertOutputTitle = "Output MIDI File to ";
-inline constexpr const char* kConvertOutputFilter = "MIDI song (*.MID)|*.mid";
+inline constexpr const char* kConvertOutputFilter = "MIDI song (*.mid)|*.mid";
 
 // The dialog's text boxes, in the order of its frames.
 enum ConverterField {
