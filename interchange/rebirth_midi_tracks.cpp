@@ -220,8 +220,9 @@ int64_t TrackWriter::WriteDrumEvents(int64_t d, int64_t pending, const DrumSteps
 
 void WriteMidiFile(MidiFileWriter& writer, const RebirthSong& song,
                    const ConverterSettings& settings, ConvertProgress& progress) {
-    // Room for a busy drum track, so long songs are not moved in memory as they grow.
-    constexpr std::size_t kBytesPerBar = 1024;
+    // Room for a drum track with every voice on every step (32 ticks of up to 11 events of 4
+    // bytes a bar), so long songs are not moved in memory as they grow.
+    constexpr std::size_t kBytesPerBar = 1408;
     constexpr std::size_t kLargestReserve = std::size_t{16} << 20;
     writer.reserve(
         std::min(static_cast<std::size_t>(std::max(song.songLengthBars, 0)) * kBytesPerBar,
