@@ -19,6 +19,7 @@
 #include "file_names.h"
 #include "menu_tree.h"
 #include "pattern_randomizers.h"
+#include "rebirth_to_midi_dialog.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ void KelmoraMaster::connectCommands() {
     on("mnuFileImportRebPatt", [this] { rebirthImports_->mnuFileImportRebPatt_Click(); });
     on("mnuFileRebirthImport", [this] { rebirthImports_->mnuFileRebirthImport_Click(); });
     on("mnuFileExport", [this] { export_->mnuFileExport_Click(); });
+    on("mnuFileConvert", [this] { RebirthFileOpen(this, dialogs_, corruptFileWindow_); });
     on("mnuFileExit", [this] {
         core_->panel.clearStepInc();
         close();

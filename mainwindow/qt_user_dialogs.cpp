@@ -20,6 +20,7 @@ std::string showFileDialog(QWidget* parent, const kelmora::FileDialogRequest& re
                            QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(mode);
+    if (!request.title.empty()) dialog.setWindowTitle(QString::fromStdString(request.title));
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                        : QFileDialog::AnyFile);
     // The commands ask themselves before they replace a file.

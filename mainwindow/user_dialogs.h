@@ -14,6 +14,7 @@ struct FileDialogRequest {
     std::string fileName;       // proposed name
     std::string filter;         // "description|pattern" pairs, joined by "|"
     std::string defaultSuffix;  // added to a name typed without one; "" adds none
+    std::string title = {};     // "" for the platform's own
 };
 
 class UserDialogs {
