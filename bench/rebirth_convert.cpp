@@ -13,8 +13,8 @@
 
 #include "rebirth_file_builder.h"
 #include "rebirth_midi_tracks.h"
-#include "run_timing.h"
 #include "temp_folder.h"
+#include "timing.h"
 
 using kelmora::bench::Clock;
 using kelmora::bench::median;
