@@ -23,7 +23,8 @@
 #include "engine/realtime_engine.h"
 #include "jack_receiver.h"
 #include "jack_server.h"
-#include "midi/rtmidi_system.h"
+#include "midi/jack_system.h"
+#include "midi/monotonic_clock.h"
 
 namespace kelmora {
 namespace {
@@ -32,12 +33,6 @@ constexpr int kTempo = 240;
 constexpr double kTickNs = 2.5e9 / kTempo;
 constexpr uint8_t kClock = 0xF8;
 constexpr uint8_t kStop = 0xFC;
-
-int64_t monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 struct Timed {
     int64_t ns = 0;
@@ -79,6 +74,10 @@ private:
         void send(std::span<const uint8_t> bytes) override {
             system_.note(bytes[0]);
             target_->send(bytes);
+        }
+        void sendAt(std::span<const uint8_t> bytes, int64_t idealNs) override {
+            system_.note(bytes[0]);
+            target_->sendAt(bytes, idealNs);
         }
 
     private:
@@ -154,7 +153,7 @@ int run(int seconds) {
     // Per 16th step: six clocks, two bass notes and four drum hits, each ended again.
     const std::size_t room = static_cast<std::size_t>(seconds) * 16 * 24 + 1024;
     test::JackReceiver receiver(room);
-    RtMidiSystem jack(MidiApi::jack);
+    JackMidiSystem jack;
     TimedSystem timed(jack, room);
     int device = -1;
     for (int d = 0; d < timed.outputDeviceCount(); ++d) {

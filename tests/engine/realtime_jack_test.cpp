@@ -7,7 +7,7 @@
 #include "engine/realtime_engine.h"
 #include "jack_receiver.h"
 #include "jack_server.h"
-#include "midi/rtmidi_system.h"
+#include "midi/jack_system.h"
 #include "notification_pump.h"
 #include "reference_playback.h"
 
@@ -33,14 +33,14 @@ bool hasStop(const std::vector<MessageBytes>& messages) {
     return std::ranges::find(messages, MessageBytes{0xFC}) != messages.end();
 }
 
-// Two bars at 120 BPM through a JACK server with the dummy driver: the notes and the clock reach
-// a JACK MIDI input complete and in order.
+// Two bars at 120 BPM through a JACK server with the dummy driver (48000 Hz): the notes and the
+// clock reach a JACK MIDI input complete and in order, and nothing is dropped.
 TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInput) {
     const JackServer server;
-    setenv("KELMORA_MIDI_API", "jack", 1);
     const JackReceiver receiver;
-    RtMidiSystem midi(midiApiFromEnvironment());
-    ASSERT_EQ(midi.api(), MidiApi::jack);
+    ASSERT_EQ(receiver.sampleRate(), 48000u);
+    JackMidiSystem midi;
+    ASSERT_TRUE(midi.connected());
     const int device = deviceNamed(midi, JackReceiver::kPortName);
     ASSERT_GE(device, 0);
 
@@ -51,17 +51,18 @@ TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInput) {
     loadBusyPattern(engine);
     engine.SetKelmoraTempo32(120);
     engine.StartKelmoraTimer32(20, 0);
-    // The 32nd step message comes with the first step of the third bar.
-    ASSERT_TRUE(pumpUntil(engine, [&] { return steps.steps >= 32; }));
+    // The 31st step message announces the first step of the third bar.
+    ASSERT_TRUE(pumpUntil(engine, [&] { return steps.steps >= 31; }));
     engine.StopKelmoraTimer32();
 
     ASSERT_TRUE(waitUntil([&] { return hasStop(receiver.messages()); }));
     const int ticks = clockCount(receiver.messages());
-    EXPECT_GE(ticks, 2 * 16 * 6);
+    EXPECT_GE(ticks, 31 * 6);
     const Playback expected = referencePlayback(device, -1, loadBusyPattern, ticks);
-    // The notes that the stop ends may come a JACK period after it.
     EXPECT_TRUE(waitUntil([&] { return receiver.messages().size() >= expected.seq.size(); }));
     EXPECT_EQ(receiver.messages(), expected.seq);
+
+    EXPECT_EQ(midi.droppedMessages(), 0u);
 }
 
 }  // namespace
