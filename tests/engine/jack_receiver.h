@@ -32,6 +32,8 @@ public:
     std::vector<Arrival> arrivals() const;
     std::vector<MessageBytes> messages() const;
     jack_nframes_t sampleRate() const { return jack_get_sample_rate(client_); }
+    // The JACK thread that runs the receiver.
+    pthread_t thread() const { return jack_client_thread_id(client_); }
 
 private:
     static int process(jack_nframes_t frames, void* self);
