@@ -24,6 +24,7 @@ public:
     JackServer& operator=(const JackServer&) = delete;
 
     const std::string& name() const { return name_; }
+    pid_t pid() const { return pid_; }
     bool realtime() const { return realtime_; }
 
 private:

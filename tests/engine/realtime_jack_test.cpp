@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "busy_pattern.h"
 #include "engine/realtime_engine.h"
@@ -63,6 +68,40 @@ TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInput) {
     EXPECT_EQ(receiver.messages(), expected.seq);
 
     EXPECT_EQ(midi.droppedMessages(), 0u);
+}
+
+// A test ended by a signal (as a time-out ends it) stops its server, which then leaves JACK's
+// machine-wide table of servers instead of filling it.
+TEST(JackTestServer, GoesWithATestEndedBySigterm) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t test = fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        close(pipeFds[0]);
+        const JackServer server;
+        const pid_t serverPid = server.pid();
+        if (write(pipeFds[1], &serverPid, sizeof serverPid) != sizeof serverPid) _exit(1);
+        for (;;) pause();
+    }
+    close(pipeFds[1]);
+    pid_t serverPid = 0;
+    const bool told = read(pipeFds[0], &serverPid, sizeof serverPid) == sizeof serverPid;
+    close(pipeFds[0]);
+    kill(test, SIGTERM);
+    int status = 0;
+    waitpid(test, &status, 0);
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_TRUE(waitUntil([&] { return kill(serverPid, 0) != 0; }));
+    // A server that ended normally has taken its socket away with its entry.
+    const char* prefix = std::getenv("KELMORA_JACK_SERVER_PREFIX");
+    const std::string socket = "jack_" + std::string(prefix != nullptr ? prefix : "kelmora-test-") +
+                               std::to_string(test) + "_" + std::to_string(getuid()) + "_";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(socket)) << entry.path();
+    }
 }
 
 }  // namespace
