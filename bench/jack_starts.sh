@@ -8,7 +8,8 @@
 #
 # Usage: bench/jack_starts.sh [runs, default 100]
 # Environment: BUILD (default build), KELMORA_DISPLAY (default :99), KELMORA_JACK_SERVER_PREFIX
-# (default kelmora-bench-), LOAD (busy loops beside it, default 2).
+# (default kelmora-bench-), LOAD (busy loops beside it, default 2), REPORT (default
+# jack_starts_report: a screenshot and every thread's stack of each run that hung).
 set -u
 
 runs=${1:-100}
@@ -16,6 +17,7 @@ build=$(realpath "${BUILD:-build}")
 display=${KELMORA_DISPLAY:-:99}
 server=${KELMORA_JACK_SERVER_PREFIX:-kelmora-bench-}starts-$$
 work=$(mktemp -d)
+report=$(realpath -m "${REPORT:-jack_starts_report}")
 helpers=()
 
 stop_helpers() {
@@ -82,7 +84,10 @@ for run in $(seq "$runs"); do
     done
     if [ "$status" = timeout ]; then
         hangs=$((hangs + 1))
-        echo "run $run: hung"
+        echo "run $run: hung${window:+ after File > Exit}${window:- before its window showed}"
+        mkdir -p "$report"
+        import -window root "$report/run-$run.png" 2>/dev/null
+        gdb -batch -p "$app" -ex "thread apply all bt" >"$report/run-$run.stacks" 2>&1
         kill -KILL "$app" 2>/dev/null
         wait "$app" 2>/dev/null
     elif [ "$status" -gt 128 ]; then
