@@ -30,6 +30,10 @@ trap 'exit 130' INT
 trap 'exit 143' TERM
 
 export JACK_DEFAULT_SERVER=$server JACK_NO_START_SERVER=1 KELMORA_MIDI_API=jack DISPLAY=$display
+# A runtime folder of its own: the single-instance lock of a program started elsewhere under this
+# account would otherwise stop every start here.
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 jackd -n "$server" -R -S -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
 helpers+=($!)
