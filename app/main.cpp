@@ -13,7 +13,8 @@
 #include "kelmora_panel.h"
 #include "midi/midi_input.h"
 #include "midi/midi_output.h"
-#include "midi/rtmidi_system.h"
+#include "midi/system_choice.h"
+#include "midi_connection_watch.h"
 #include "midi_input_notifier.h"
 #include "midi_setup_windows.h"
 #include "panel_stand_in.h"
@@ -30,13 +31,14 @@ int main(int argc, char* argv[]) {
     if (!instance.claim(dialogs)) return 0;
 
     auto session = std::make_unique<kelmora::Session>();
-    kelmora::RtMidiSystem midiSystem(kelmora::midiApiFromEnvironment());
+    const std::unique_ptr<kelmora::MidiSystem> midiSystem =
+        kelmora::openMidiSystem(kelmora::midiApiFromEnvironment());
     // Outlives the window, which closes the ports at its unload; its clock thread is joined at
     // exit.
-    kelmora::RealtimeEngine engine(midiSystem);
+    kelmora::RealtimeEngine engine(*midiSystem);
     QtEventPump pump;
-    kelmora::MidiInput midiIn(midiSystem);
-    kelmora::MidiOutput midiOut(midiSystem);
+    kelmora::MidiInput midiIn(*midiSystem);
+    kelmora::MidiOutput midiOut(*midiSystem);
     // Before loadPanel: loading the configuration shows or hides the window's status bar.
     KelmoraMaster window(dialogs);
     dialogs.setWindow(&window);
@@ -57,6 +59,7 @@ int main(int argc, char* argv[]) {
     // Before the ports open. Incoming MIDI is handled as it arrives from the start, as after
     // every stop.
     const MidiInputNotifier midiInputEvents(core);
+    const MidiConnectionWatch midiConnection(core, *midiSystem);
     midiIn.setMessageEvents(true);
     // The window has closed: a press animation or a start still letting events run ends now.
     const QMetaObject::Connection shutDownOnClose =

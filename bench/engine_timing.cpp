@@ -1,11 +1,14 @@
 // Plays notes on every step of both bass-line modules and four drum voices at 240 BPM on the
 // real-time engine and prints how well it keeps time: the tempo its clock messages give, how far
 // each message's send time lies from its ideal time (the thread path), the same at a JACK MIDI
-// input through a JACK server with the dummy driver, and the clock thread's CPU time.
+// input through a JACK server with the dummy driver (raw, and against the ideal time each message
+// was sent with, less the constant delay), the clock thread's CPU time, and the CPU of the
+// engine with its MIDI client while stopped and while playing.
 //
 // Usage: engine_timing [seconds of playback, default 30]
 
 #include <poll.h>
+#include <pthread.h>
 #include <time.h>
 
 #include <algorithm>
@@ -23,7 +26,8 @@
 #include "engine/realtime_engine.h"
 #include "jack_receiver.h"
 #include "jack_server.h"
-#include "midi/rtmidi_system.h"
+#include "midi/jack_system.h"
+#include "midi/monotonic_clock.h"
 
 namespace kelmora {
 namespace {
@@ -33,15 +37,10 @@ constexpr double kTickNs = 2.5e9 / kTempo;
 constexpr uint8_t kClock = 0xF8;
 constexpr uint8_t kStop = 0xFC;
 
-int64_t monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 struct Timed {
     int64_t ns = 0;
     uint8_t status = 0;
+    int64_t idealNs = 0;  // the time the engine gave the message; 0 = sent at once
 };
 
 // Passes every send on to a port of another system, noting its time and status byte first, in
@@ -77,8 +76,12 @@ private:
         Port(TimedSystem& system, std::unique_ptr<MidiOutPort> target)
             : system_(system), target_(std::move(target)) {}
         void send(std::span<const uint8_t> bytes) override {
-            system_.note(bytes[0]);
+            system_.note(bytes[0], 0);
             target_->send(bytes);
+        }
+        void sendAt(std::span<const uint8_t> bytes, int64_t idealNs) override {
+            system_.note(bytes[0], idealNs);
+            target_->sendAt(bytes, idealNs);
         }
 
     private:
@@ -86,10 +89,10 @@ private:
         std::unique_ptr<MidiOutPort> target_;
     };
 
-    void note(uint8_t status) {
+    void note(uint8_t status, int64_t idealNs) {
         const std::size_t i = count_.load(std::memory_order_relaxed);
         if (i == log_.size()) return;
-        log_[i] = {monotonicNs(), status};
+        log_[i] = {monotonicNs(), status, idealNs};
         count_.store(i + 1, std::memory_order_release);
     }
 
@@ -144,6 +147,48 @@ Figures measure(const std::vector<Timed>& messages, int64_t startNs) {
     return f;
 }
 
+// Each arrival against the ideal time its message was sent with, the n-th arrival being the n-th
+// message sent (one port, in order): the median is the constant delay, the rest is jitter.
+Figures measureAgainstIdeal(const std::vector<Timed>& arrived, const std::vector<Timed>& sent,
+                            double& constantDelayMs) {
+    std::vector<double> delay;
+    std::vector<Timed> clocks;
+    for (std::size_t i = 0; i < std::min(arrived.size(), sent.size()); ++i) {
+        if (sent[i].status == kStop) break;
+        delay.push_back(static_cast<double>(arrived[i].ns - sent[i].idealNs));
+        if (arrived[i].status == kClock) clocks.push_back(arrived[i]);
+    }
+    Figures f = measure(clocks, clocks.empty() ? 0 : clocks.front().ns);
+    if (delay.empty()) return f;
+    std::vector<double> sorted = delay;
+    std::ranges::sort(sorted);
+    const double median = sorted[sorted.size() / 2];
+    constantDelayMs = median / 1e6;
+    std::vector<double> jitter;
+    for (double d : delay) jitter.push_back(std::abs(d - median));
+    std::ranges::sort(jitter);
+    const auto at = [&](double q) {
+        return jitter[static_cast<std::size_t>(q * static_cast<double>(jitter.size() - 1))] / 1e6;
+    };
+    f.messages = jitter.size();
+    f.p50Ms = at(0.5);
+    f.p99Ms = at(0.99);
+    f.maxMs = jitter.back() / 1e6;
+    return f;
+}
+
+double cpuSeconds(clockid_t clock) {
+    timespec used{};
+    clock_gettime(clock, &used);
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
+}
+
+// The CPU of this process less the receiver's JACK thread: the engine, its MIDI client and the
+// window thread's part.
+double programCpu(clockid_t receiverThread) {
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuSeconds(receiverThread);
+}
+
 void print(const char* path, const Figures& f) {
     std::printf("%-26s %9zu %12.4f %+9.5f %% %8.3f %8.3f %8.3f\n", path, f.messages, f.tempo,
                 (f.tempo - kTempo) / kTempo * 100, f.p50Ms, f.p99Ms, f.maxMs);
@@ -154,7 +199,7 @@ int run(int seconds) {
     // Per 16th step: six clocks, two bass notes and four drum hits, each ended again.
     const std::size_t room = static_cast<std::size_t>(seconds) * 16 * 24 + 1024;
     test::JackReceiver receiver(room);
-    RtMidiSystem jack(MidiApi::jack);
+    JackMidiSystem jack;
     TimedSystem timed(jack, room);
     int device = -1;
     for (int d = 0; d < timed.outputDeviceCount(); ++d) {
@@ -166,15 +211,27 @@ int run(int seconds) {
     test::loadBusyPattern(engine);
     engine.SetKelmoraTempo32(kTempo);
 
+    clockid_t receiverThread{};
+    pthread_getcpuclockid(receiver.thread(), &receiverThread);
+    const auto runFor = [&](int64_t ns) {
+        const int64_t end = monotonicNs() + ns;
+        while (monotonicNs() < end) {
+            // The window thread's part: notifications are taken as they come.
+            pollfd wake{engine.notificationFd(), POLLIN, 0};
+            poll(&wake, 1, 100);
+            engine.deliverMessages();
+        }
+    };
+    const int64_t stoppedNs = std::min<int64_t>(seconds, 10) * 1'000'000'000;
+    double cpuAt = programCpu(receiverThread);
+    runFor(stoppedNs);
+    const double stoppedCpu = (programCpu(receiverThread) - cpuAt) / (stoppedNs / 1e9) * 100;
+
     const std::chrono::nanoseconds cpuBefore = engine.clockThreadCpuTime();
+    cpuAt = programCpu(receiverThread);
     engine.StartKelmoraTimer32(60000 / kTempo / 4 / 6, 0);
-    const int64_t end = monotonicNs() + int64_t{seconds} * 1'000'000'000;
-    while (monotonicNs() < end) {
-        // The window thread's part: notifications are taken as they come.
-        pollfd wake{engine.notificationFd(), POLLIN, 0};
-        poll(&wake, 1, 100);
-        engine.deliverMessages();
-    }
+    runFor(int64_t{seconds} * 1'000'000'000);
+    const double playingCpu = (programCpu(receiverThread) - cpuAt) / seconds * 100;
     engine.StopKelmoraTimer32();
     engine.CloseMidiPort32();  // returns once the stop has gone out
     const std::chrono::nanoseconds cpu = engine.clockThreadCpuTime() - cpuBefore;
@@ -199,13 +256,20 @@ int run(int seconds) {
                 "p50 ms", "p99 ms", "max ms");
     // Both measured from the moment the Start byte left the engine.
     print("thread path (port send)", measure(sent, sent.front().ns));
-    print("JACK receiver", measure(arrived, sent.front().ns));
+    print("JACK receiver (raw)", measure(arrived, sent.front().ns));
+    double constantDelayMs = 0;
+    print("JACK receiver vs ideal", measureAgainstIdeal(arrived, sent, constantDelayMs));
+    std::printf("JACK constant delay removed above: %.3f ms; dropped messages: %llu\n",
+                constantDelayMs, static_cast<unsigned long long>(jack.droppedMessages()));
     const double cpuShare = std::chrono::duration<double>(cpu).count() / seconds * 100;
     std::printf("clock thread CPU: %.3f ms per second of playback (%.3f %% of a core)\n",
                 cpuShare * 10, cpuShare);
+    std::printf("engine and MIDI CPU: %.2f %% of a core playing, %.2f %% stopped\n", playingCpu,
+                stoppedCpu);
     std::printf(
         "targets: tempo error below 0.01 %%; thread path p99 below 0.5 ms, max below 2 ms; "
-        "CPU below 1 %% of a core\n");
+        "JACK vs ideal p99 below 0.1 ms, max below 0.5 ms; CPU below 3 %% playing, 0.5 %% "
+        "stopped\n");
     return 0;
 }
 

@@ -34,7 +34,7 @@ public:
 
     virtual void DefineController32(int32_t knob, int32_t controller) = 0;  // -1 = none
     virtual void SetController32(int32_t knob, int32_t value) = 0;          // sent now
-    virtual void PrepareController32(int32_t knob, int32_t value) = 0;      // at the next step
+    virtual void PrepareController32(int32_t knob, int32_t value) = 0;      // for the coming step
 
     virtual void SetCurrGroup32(int32_t m, int32_t bank) = 0;
     virtual void SetCurrPatt32(int32_t m, int32_t patt) = 0;

@@ -84,12 +84,16 @@ void EngineCore::apply(const EngineCommand& command, TickOutput& out) {
             if (Knob* k = knob(a[0])) {
                 k->value = static_cast<uint8_t>(std::min(byteArg(a[1]), 127));
                 k->prepared = -1;
-                sendKnob(a[0], false, seq);
+                sendKnob(a[0], true, seq);
             }
             break;
         case EngineOp::PrepareController32:
-            if (Knob* k = knob(a[0]))
+            if (Knob* k = knob(a[0])) {
+                // Handed over before a start (Play sends every knob): the synthesizer may have
+                // been reset since, so the value goes out even when it was sent before.
+                k->preparedAlways = !running_ || (k->prepared >= 0 && k->preparedAlways);
                 k->prepared = static_cast<int16_t>(std::min(byteArg(a[1]), 127));
+            }
             break;
         case EngineOp::SetCurrGroup32:
             if (ModulePlay* p = modulePlay(a[0])) setBank(p->curr, a[1]);
@@ -208,7 +212,17 @@ void EngineCore::tick(TickOutput& out) {
         }
     }
     if (k >= clockStart_) sendSync(realTimeMessage(kMidiClock), out);
-    if (k >= noteStart_ && (k - noteStart_) % kTicksPerStep == 0) beginStep(k == noteStart_, out);
+    if (k < noteStart_) return;
+    PortMessages& seq = out.port(EnginePort::Sequencer);
+    const uint64_t tickOfStep = (k - noteStart_) % kTicksPerStep;
+    if (k == noteStart_) beginRun(out);
+    if (tickOfStep == 0) {
+        renderStep(seq);
+    } else {
+        // Handed over late for this step: out now rather than a step later.
+        sendPrepared(seq);
+    }
+    if (tickOfStep == kTicksPerStep - 1) announceStep(out);
 }
 
 void EngineCore::start(TickOutput& out) {
@@ -264,11 +278,23 @@ void EngineCore::sendSync(const MidiMessage& message, TickOutput& out) const {
     if (syncIsSeparate()) out.port(EnginePort::Sync).push(message);
 }
 
-void EngineCore::beginStep(bool first, TickOutput& out) {
+void EngineCore::beginRun(TickOutput& out) {
+    const std::array<ModulePlay, kModules> before = play_;
+    if (songMode_ && songPos_ % kStepsPerBar == 0) startBar(false);
+    postPatternChanges(before, out);
+}
+
+void EngineCore::announceStep(TickOutput& out) {
     const std::array<ModulePlay, kModules> before = play_;
     const int previousPos = songPos_;
-    if (!first) advance();
-    if (songMode_ && songPos_ % kStepsPerBar == 0) startBar(!first);
+    advance();
+    if (songMode_ && songPos_ % kStepsPerBar == 0) startBar(true);
+    postPatternChanges(before, out);
+    post(WM_ENGINE_STEP, previousPos, play_[0].step | play_[1].step << 4 | play_[2].step << 8, out);
+}
+
+void EngineCore::postPatternChanges(const std::array<ModulePlay, kModules>& before,
+                                    TickOutput& out) const {
     for (int m = 0; m < kModules; ++m) {
         const ModulePlay& p = play_[m];
         if (p.curr != before[m].curr)
@@ -276,11 +302,6 @@ void EngineCore::beginStep(bool first, TickOutput& out) {
         if (p.next != before[m].next)
             post(WM_ENGINE_NEXTPATT_103A + m, p.next.bank, p.next.patt, out);
     }
-    if (!first) {
-        post(WM_ENGINE_STEP, previousPos, play_[0].step | play_[1].step << 4 | play_[2].step << 8,
-             out);
-    }
-    renderStep(out.port(EnginePort::Sequencer));
 }
 
 void EngineCore::advance() {
@@ -308,13 +329,7 @@ void EngineCore::startBar(bool takeNextBar) {
 // In the order the song export writes a step.
 void EngineCore::renderStep(PortMessages& out) {
     for (BassModule& b : bass_) endBassNote(b.voice, b.output, out);
-    for (int k = 0; k < kKnobs; ++k) {
-        Knob& knob = knobs_[k];
-        if (knob.prepared < 0) continue;
-        knob.value = static_cast<uint8_t>(knob.prepared);
-        knob.prepared = -1;
-        sendKnob(k, false, out);
-    }
+    sendPrepared(out);
     std::array<uint8_t, kDrumLanes> levels{};
     for (int v = 0; v < kDrumLanes; ++v) levels[v] = knobs_[12 + v].value;
     playDrumStep(drums_.pattern[play_[2].curr.index()], play_[2].step, drums_.channel, levels,
@@ -326,6 +341,16 @@ void EngineCore::renderStep(PortMessages& out) {
             for (int k = 6 * m; k < 6 * m + 6; ++k) sendKnob(k, true, out);
         }
         playBassStep(pattern.step[play_[m].step], b.output, knobs_[6 * m + 5].value, b.voice, out);
+    }
+}
+
+void EngineCore::sendPrepared(PortMessages& out) {
+    for (int k = 0; k < kKnobs; ++k) {
+        Knob& knob = knobs_[k];
+        if (knob.prepared < 0) continue;
+        knob.value = static_cast<uint8_t>(knob.prepared);
+        knob.prepared = -1;
+        sendKnob(k, knob.preparedAlways, out);
     }
 }
 

@@ -20,27 +20,31 @@
 // Runs. Each StartKelmoraTimer32 begins a run with the next run number (the first is 1; a start
 // while running stops the old run first); every notification carries the run it was posted in.
 // In pattern mode a run starts every module at step 0; in song mode at the song position and
-// module steps set by SetSongTick32 and SetModuleTick32. While running these two name the step now
-// playing; while stopped, the first step the next run plays.
+// module steps set by SetSongTick32 and SetModuleTick32. While running these two name the step
+// now playing (from a step's last tick on, the step about to begin); while stopped, the first
+// step the next run plays.
 //
 // Steps. Every 16th step the modules advance one step (after their loop point back to step 0,
 // taking their queued bank and pattern); in song mode the song position advances by one (after
 // 15999 back to 0) and, at each bar's first step, the modules take the bar's patterns: the current
 // bar becomes the one given as next bar (the first step of a run plays the current bar as given),
 // each module's queue becomes the bar's pattern, and a module playing another pattern switches to
-// it at step 0. In pattern mode the song position stays where it was set.
+// it at step 0. In pattern mode the song position stays where it was set. The advance happens at
+// the last tick of the step before, one sixth of a step ahead of the step's notes, so that the
+// program can prepare the step before it sounds.
 //
 // WM_ENGINE_STEP. None for the first step of a run: the program processes that step itself when it
-// starts the clock. Each later step posts wParam = the song position of the step before it and
-// lParam = the module steps now beginning (bits 0..3 103A, 4..7 103B, 8 and up 109). So the first
-// step message after a start from position p carries p and the modules' second steps, and a program
-// that sets songTick := wParam and then advances it by one in song mode stands on the step now
-// playing.
+// starts the clock. Each later step is announced at the last tick of the step before it, with
+// wParam = the song position of the step now playing and lParam = the module steps about to begin
+// (bits 0..3 103A, 4..7 103B, 8 and up 109). So the first step message after a start from position
+// p carries p and the modules' second steps, and a program that sets songTick := wParam and then
+// advances it by one in song mode stands on the step about to begin.
 //
 // Pattern messages report only what playback changes, never a command: WM_ENGINE_CURRPATT_* when a
 // module starts playing another bank or pattern (at its pattern end or a song bar start),
-// WM_ENGINE_NEXTPATT_* when a song bar start changes a module's queued pattern. They are posted at
-// the step where the change takes effect, module by module, before that step's WM_ENGINE_STEP.
+// WM_ENGINE_NEXTPATT_* when a song bar start changes a module's queued pattern. They are posted
+// with the announcement of the step where the change takes effect (for a run's first step, at that
+// step), module by module, before that step's WM_ENGINE_STEP.
 //
 // Output. Notes go to the sequencer port only; the clock goes there and to the sync port, unless
 // both are the same device. At the first clock of a run: Start 0xFA in pattern mode or from
@@ -50,11 +54,15 @@
 // the clock that many ticks after the notes. A stop sends Stop 0xFC, then ends every sounding note;
 // closing or reopening the sequencer port ends them too (the owner sends them before it closes).
 //
-// Controllers. SetController32 sends at once, PrepareController32 at the next step (while stopped,
-// the first step of the next run). A value goes out only when it differs from the last one sent for
-// that knob; DefineController32, a channel change and a port opening forget what was sent.
-// Controller numbers below 1 send nothing. After a program change the module's six knobs are sent
-// again. Knobs 0..5 use 103A's channel, 6..11 103B's, 12..19 the 109's.
+// Controllers. SetController32 sends at once, always. PrepareController32 hands a value over for
+// the step just announced: it goes out at the next tick of the notes, before the notes when that
+// tick begins a step, so a value handed over in answer to a step message sounds with that step,
+// and one handed over late still goes out within it. While stopped it waits for the first step of
+// the next run and then goes out in any case; while running it goes out only when it differs from
+// the last value sent for that knob, so automation does not repeat itself. DefineController32, a
+// channel change and a port opening forget what was sent. Controller numbers below 1 send
+// nothing. After a program change the module's six knobs are sent again. Knobs 0..5 use 103A's
+// channel, 6..11 103B's, 12..19 the 109's.
 //
 // Arguments. Byte arguments are taken & 0xFF; a command naming a module, bank, pattern, step,
 // voice or knob outside its range is ignored; values are clamped to their ranges.
@@ -100,8 +108,9 @@ private:
     struct Knob {
         int16_t controller = -1;
         uint8_t value = 0;
-        int16_t sent = -1;      // last value sent, -1 = unknown
-        int16_t prepared = -1;  // value waiting for the next step, -1 = none
+        int16_t sent = -1;            // last value sent, -1 = unknown
+        int16_t prepared = -1;        // value waiting for the next tick, -1 = none
+        bool preparedAlways = false;  // prepared while stopped: sent even when unchanged
     };
 
     ModulePlay* modulePlay(int32_t m);
@@ -119,10 +128,13 @@ private:
     void sendSync(const MidiMessage& message, TickOutput& out) const;
     bool syncIsSeparate() const;
 
-    void beginStep(bool first, TickOutput& out);
+    void beginRun(TickOutput& out);
+    void announceStep(TickOutput& out);
+    void postPatternChanges(const std::array<ModulePlay, kModules>& before, TickOutput& out) const;
     void advance();
     void startBar(bool takeNextBar);
     void renderStep(PortMessages& out);
+    void sendPrepared(PortMessages& out);
     void post(uint32_t msg, int32_t wParam, int32_t lParam, TickOutput& out) const;
 
     void sendKnob(int k, bool always, PortMessages& out);

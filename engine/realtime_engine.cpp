@@ -11,6 +11,8 @@
 #include <system_error>
 #include <utility>
 
+#include "midi/monotonic_clock.h"
+
 namespace kelmora {
 namespace {
 
@@ -18,12 +20,6 @@ namespace {
 constexpr int kClockPriority = 15;
 // Far beyond any scheduling delay: a stall this long has already broken the time.
 constexpr int64_t kStallNs = 100'000'000;
-
-int64_t monotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 // Returns early on a signal; the caller checks the deadline again.
 void sleepUntil(int64_t ns) {
@@ -164,8 +160,9 @@ void RealtimeEngine::runClock() {
         // After a stall (suspend, a debugger) the grid moves on, rather than the missed ticks
         // going out in one burst.
         if (now - due > kStallNs) runStartNs_ += now - due;
+        const int64_t idealNs = runStartNs_ + core_.nextTickTimeNs();
         core_.tick(out);
-        sendOutput(out);
+        sendOutput(out, idealNs);
     }
 }
 
@@ -177,7 +174,7 @@ void RealtimeEngine::applyRequests(TickOutput& out) {
         core_.apply(request.command, out);
         if (core_.run() != run) runStartNs_ = monotonicNs();
         // Through the old port: the notes a port call ends were started there.
-        sendOutput(out);
+        sendOutput(out, monotonicNs());
         if (const std::optional<EnginePort> port = portOf(request.command.op)) {
             std::unique_ptr<MidiOutPort>& slot = ports_[index(*port)];
             retired_.store(slot.release(), std::memory_order_relaxed);
@@ -192,12 +189,12 @@ void RealtimeEngine::applyRequests(TickOutput& out) {
     }
 }
 
-void RealtimeEngine::sendOutput(const TickOutput& out) {
+void RealtimeEngine::sendOutput(const TickOutput& out, int64_t idealNs) {
     for (EnginePort p : {EnginePort::Sequencer, EnginePort::Sync}) {
         MidiOutPort* port = ports_[index(p)].get();
         if (port == nullptr) continue;
         for (const MidiMessage& message : out.port(p)) {
-            port->send(std::span<const uint8_t>(message.bytes.data(), message.size));
+            port->sendAt(std::span<const uint8_t>(message.bytes.data(), message.size), idealNs);
         }
     }
     bool posted = false;

@@ -13,7 +13,7 @@
 #include "command_engine.h"
 #include "engine_core.h"
 #include "midi/midi_system.h"
-#include "realtime_ring.h"
+#include "midi/realtime_ring.h"
 
 // The engine core on a clock thread of its own, behind the kelmora::Engine interface.
 //
@@ -89,7 +89,9 @@ private:
     // Clock thread.
     void runClock();
     void applyRequests(TickOutput& out);
-    void sendOutput(const TickOutput& out);
+    // Each message stamped with the ideal time of its tick (or, for a command's, the time it
+    // was applied), so that a port that can place messages in time plays them on the grid.
+    void sendOutput(const TickOutput& out, int64_t idealNs);
 
     MidiSystem& midi_;
     EngineMessageSink* sink_ = nullptr;

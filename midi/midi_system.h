@@ -17,12 +17,23 @@ public:
     virtual ~MidiOutPort() = default;
     // One complete MIDI message, sent at once. Errors are dropped silently.
     virtual void send(std::span<const uint8_t> bytes) = 0;
+    // The same message, due at `idealNs` on the monotonic clock. A port that can place messages
+    // in time plays it then, after a constant delay of its own; the others send it at once.
+    virtual void sendAt(std::span<const uint8_t> bytes, int64_t /*idealNs*/) { send(bytes); }
 };
 
 // An open input device; once it is destroyed no more messages arrive.
 class MidiInputConnection {
 public:
     virtual ~MidiInputConnection() = default;
+};
+
+// Told, on a thread of the MIDI system, that the system has gone away (a JACK server that
+// stopped): post a wake-up of the window thread and return.
+class MidiConnectionListener {
+public:
+    virtual ~MidiConnectionListener() = default;
+    virtual void connectionLost() = 0;
 };
 
 // The devices of one MIDI system. Device i of a list is the same device for every member and for
@@ -42,6 +53,10 @@ public:
     virtual std::unique_ptr<MidiInputConnection> openInput(int device, MidiInputQueue& queue) = 0;
     // nullptr when the device does not open.
     virtual std::unique_ptr<MidiOutPort> openOutPort(int device) = 0;
+
+    // nullptr for none; set it while nothing is open. A system that cannot go away never calls
+    // it.
+    virtual void setConnectionListener(MidiConnectionListener* /*listener*/) {}
 };
 
 }  // namespace kelmora

@@ -27,12 +27,14 @@ TEST_F(EngineClock, ClockOnEveryTickAfterStartThenTheStepsNotes) {
     bassStep(0, 0, 0, 0, 0);
     bassStep(0, 0, 0, 1, 2);
     engine.StartKelmoraTimer32(17, 0);
-    runTicks(12);
-    EXPECT_EQ(clockTicks(seq), (std::vector<int64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    runTicks(11);
+    EXPECT_EQ(clockTicks(seq), (std::vector<int64_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     ASSERT_GE(seq.size(), 3u);
     EXPECT_EQ((std::vector<Sent>(seq.begin(), seq.begin() + 3)),
               (std::vector<Sent>{{0, {0xFA}}, {0, {kClock}}, {0, on(0, 36, 100)}}));
-    EXPECT_EQ(postedNamed(WM_ENGINE_STEP).size(), 1u);  // one per step, none for the first
+    // One per step, none for the first, each at the last tick of the step before.
+    EXPECT_EQ(postedNamed(WM_ENGINE_STEP).size(), 1u);
+    EXPECT_EQ(postedNamed(WM_ENGINE_STEP).front().tick, 5);
 }
 
 struct StartCase {
@@ -83,7 +85,7 @@ TEST_P(EngineDelay, ShiftsTheNotesAgainstTheClock) {
                                           {c.firstNote + 6, off(0, 36)},
                                           {c.firstNote + 6, on(0, 36, 100)}}));
     ASSERT_FALSE(posted.empty());
-    EXPECT_EQ(posted.front().tick, c.firstNote + 6);
+    EXPECT_EQ(posted.front().tick, c.firstNote + 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EngineDelay,

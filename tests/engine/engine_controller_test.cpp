@@ -5,61 +5,77 @@ namespace {
 
 using EngineController = EngineFixture;
 
-TEST_F(EngineController, SetSendsNowOnlyWhenChangedOnTheKnobsChannel) {
+TEST_F(EngineController, SetSendsNowAndAlwaysOnTheKnobsChannel) {
     engine.DefineController32(0, 74);
     engine.DefineController32(12, 20);
     engine.DefineController32(3, -1);
     engine.DefineController32(4, 0);  // below 1: none
     engine.SetController32(0, 64);
-    engine.SetController32(0, 64);
+    engine.SetController32(0, 64);  // a synthesizer reset meanwhile is brought back in line
     engine.SetController32(0, 65);
     engine.SetController32(12, 0x164);  // a byte: 100
     engine.SetController32(3, 10);
     engine.SetController32(4, 10);
     EXPECT_EQ(seq, (std::vector<Sent>{{kAtCommand, cc(0, 74, 64)},
+                                      {kAtCommand, cc(0, 74, 64)},
                                       {kAtCommand, cc(0, 74, 65)},
                                       {kAtCommand, cc(9, 20, 100)}}));
 }
 
-TEST_F(EngineController, RedefiningAChannelChangeOrAPortOpeningSendsTheValueAgain) {
+TEST_F(EngineController, PlayingSkipsARepeatedPreparedValueUntilItIsForgotten) {
     engine.DefineController32(6, 74);
     engine.SetController32(6, 64);
+    engine.StartKelmoraTimer32(17, 0);
+    runTicks(1);
+    const auto prepareAndTick = [&] {
+        engine.PrepareController32(6, 64);
+        runTicks(1);
+    };
+    prepareAndTick();  // tick 1: sent already
     engine.DefineController32(6, 74);
-    engine.SetController32(6, 64);
+    prepareAndTick();  // tick 2
     engine.Set103Chan32(1, 4);
-    engine.SetController32(6, 64);
+    prepareAndTick();  // tick 3
     engine.OpenMidiPort32(2);
-    engine.SetController32(6, 64);
-    engine.SetController32(6, 64);
-    EXPECT_EQ(seq, (std::vector<Sent>{{kAtCommand, cc(1, 74, 64)},
-                                      {kAtCommand, cc(1, 74, 64)},
-                                      {kAtCommand, cc(4, 74, 64)},
-                                      {kAtCommand, cc(4, 74, 64)}}));
+    prepareAndTick();  // tick 4
+    prepareAndTick();  // tick 5: sent already
+    EXPECT_EQ(notes(), (std::vector<Sent>{{kAtCommand, cc(1, 74, 64)},
+                                          {2, cc(1, 74, 64)},
+                                          {3, cc(4, 74, 64)},
+                                          {4, cc(4, 74, 64)}}));
 }
 
-TEST_F(EngineController, PreparedValuesGoAtTheNextStepBeforeItsNotes) {
+TEST_F(EngineController, PreparedValuesGoAtTheNextTickBeforeAStepsNotes) {
     engine.DefineController32(0, 74);
     engine.DefineController32(1, 71);
     engine.DefineController32(12, 20);
     engine.SetController32(0, 10);
     engine.SetController32(1, 20);
-    engine.PrepareController32(0, 30);  // stopped: waits for the first step
+    // Stopped: they wait for the first step, and go then even when unchanged.
+    engine.PrepareController32(0, 30);
+    engine.PrepareController32(1, 20);
     bassStep(0, 0, 0, 0, 0);
     bassStep(0, 0, 0, 1, 0);
     engine.StartKelmoraTimer32(17, 0);
     runTicks(3);
-    engine.PrepareController32(0, 40);
-    engine.PrepareController32(1, 20);  // unchanged: not sent
+    engine.PrepareController32(0, 40);  // late for step 0: at the next tick
+    engine.PrepareController32(1, 20);  // unchanged while playing: not sent
     engine.PrepareController32(12, 50);
     engine.SetController32(12, 60);  // a later Set replaces what was prepared
-    runTicks(3 + 6);
+    runTicks(3);
+    // In answer to step 1's message, posted at tick 5: with step 1's notes.
+    ASSERT_EQ(postedNamed(WM_ENGINE_STEP).size(), 1u);
+    engine.PrepareController32(0, 50);
+    runTicks(1);
     EXPECT_EQ(notes(), (std::vector<Sent>{{kAtCommand, cc(0, 74, 10)},
                                           {kAtCommand, cc(0, 71, 20)},
                                           {0, cc(0, 74, 30)},
+                                          {0, cc(0, 71, 20)},
                                           {0, on(0, 36, 100)},
                                           {kAtCommand, cc(9, 20, 60)},
+                                          {3, cc(0, 74, 40)},
                                           {6, off(0, 36)},
-                                          {6, cc(0, 74, 40)},
+                                          {6, cc(0, 74, 50)},
                                           {6, on(0, 36, 100)}}));
 }
 

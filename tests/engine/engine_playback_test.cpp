@@ -26,7 +26,7 @@ TEST_F(EnginePlayback, PatternWithRestsAccentsOctavesAndLoopPoint) {
     bassStep(0, 0, 0, 7, 7);
     engine.Set103Loop32(0, 0, 0, 7);
     engine.StartKelmoraTimer32(17, 0);
-    runTicks(6 * 9);
+    runTicks(6 * 8 + 1);
 
     EXPECT_EQ(notes(), (std::vector<Sent>{
                            {0, on(0, 36, 100)},
@@ -45,8 +45,9 @@ TEST_F(EnginePlayback, PatternWithRestsAccentsOctavesAndLoopPoint) {
                        }));
     const std::vector<Posted> steps = postedNamed(WM_ENGINE_STEP);
     ASSERT_EQ(steps.size(), 8u);
-    EXPECT_EQ(steps.front(), (Posted{6, WM_ENGINE_STEP, 0, packSteps(1, 1, 1), 1}));
-    EXPECT_EQ(steps.back(), (Posted{48, WM_ENGINE_STEP, 0, packSteps(0, 8, 8), 1}));
+    // Each announced at the last tick of the step before.
+    EXPECT_EQ(steps.front(), (Posted{5, WM_ENGINE_STEP, 0, packSteps(1, 1, 1), 1}));
+    EXPECT_EQ(steps.back(), (Posted{47, WM_ENGINE_STEP, 0, packSteps(0, 8, 8), 1}));
     EXPECT_EQ(steps.size(), posted.size());  // no pattern changed
 }
 
@@ -69,9 +70,9 @@ TEST_F(EnginePlayback, QueuedPatternIsTakenAtThePatternEnd) {
                            {30, off(0, 48)},
                            {48, on(0, 48, 100)},
                        }));
-    EXPECT_EQ(at(posted, 24),
-              (std::vector<Posted>{{24, WM_ENGINE_CURRPATT_103A, 1, 2, 1},
-                                   {24, WM_ENGINE_STEP, 0, packSteps(0, 4, 4), 1}}));
+    EXPECT_EQ(at(posted, 23),
+              (std::vector<Posted>{{23, WM_ENGINE_CURRPATT_103A, 1, 2, 1},
+                                   {23, WM_ENGINE_STEP, 0, packSteps(0, 4, 4), 1}}));
     EXPECT_EQ(postedNamed(WM_ENGINE_CURRPATT_103A).size(), 1u);
     EXPECT_TRUE(postedNamed(WM_ENGINE_NEXTPATT_103A).empty());
 }
@@ -106,13 +107,13 @@ TEST_F(EnginePlayback, SongBarStartSwitchesModulesToTheBarsPatterns) {
                            {96, on(0, 41, 100)},
                        }));
     EXPECT_EQ(at(posted, 0), (std::vector<Posted>{{0, WM_ENGINE_NEXTPATT_103A, 0, 0, 1}}));
-    EXPECT_EQ(at(posted, 6), (std::vector<Posted>{{6, WM_ENGINE_STEP, 16, packSteps(1, 1, 1), 1}}));
-    EXPECT_EQ(at(posted, 72),
-              (std::vector<Posted>{{72, WM_ENGINE_STEP, 27, packSteps(0, 12, 0), 1}}));
-    EXPECT_EQ(at(posted, 96),
-              (std::vector<Posted>{{96, WM_ENGINE_CURRPATT_103A, 0, 1, 1},
-                                   {96, WM_ENGINE_NEXTPATT_103A, 0, 1, 1},
-                                   {96, WM_ENGINE_STEP, 31, packSteps(0, 0, 4), 1}}));
+    EXPECT_EQ(at(posted, 5), (std::vector<Posted>{{5, WM_ENGINE_STEP, 16, packSteps(1, 1, 1), 1}}));
+    EXPECT_EQ(at(posted, 71),
+              (std::vector<Posted>{{71, WM_ENGINE_STEP, 27, packSteps(0, 12, 0), 1}}));
+    EXPECT_EQ(at(posted, 95),
+              (std::vector<Posted>{{95, WM_ENGINE_CURRPATT_103A, 0, 1, 1},
+                                   {95, WM_ENGINE_NEXTPATT_103A, 0, 1, 1},
+                                   {95, WM_ENGINE_STEP, 31, packSteps(0, 0, 4), 1}}));
 }
 
 struct FirstStepCase {
@@ -132,7 +133,7 @@ TEST_P(EngineFirstStep, FirstStepMessageCarriesTheStartPositionAndTheSecondSteps
     engine.SetSongTick32(c.position);
     engine.SetModuleTick32(2, c.drumStep);
     engine.StartKelmoraTimer32(17, 0);
-    runTicks(13);
+    runTicks(12);
     EXPECT_EQ(posted, (std::vector<Posted>{c.first, c.second}));
 }
 
@@ -143,19 +144,19 @@ INSTANTIATE_TEST_SUITE_P(
         FirstStepCase{false,
                       40,
                       5,
-                      {6, WM_ENGINE_STEP, 40, packSteps(1, 1, 1), 1},
-                      {12, WM_ENGINE_STEP, 40, packSteps(2, 2, 2), 1}},
+                      {5, WM_ENGINE_STEP, 40, packSteps(1, 1, 1), 1},
+                      {11, WM_ENGINE_STEP, 40, packSteps(2, 2, 2), 1}},
         // Song mode: the modules start at their set steps and the position advances.
         FirstStepCase{true,
                       32,
                       5,
-                      {6, WM_ENGINE_STEP, 32, packSteps(1, 1, 6), 1},
-                      {12, WM_ENGINE_STEP, 33, packSteps(2, 2, 7), 1}},
+                      {5, WM_ENGINE_STEP, 32, packSteps(1, 1, 6), 1},
+                      {11, WM_ENGINE_STEP, 33, packSteps(2, 2, 7), 1}},
         FirstStepCase{true,
                       15999,
                       0,
-                      {6, WM_ENGINE_STEP, 15999, packSteps(1, 1, 1), 1},
-                      {12, WM_ENGINE_STEP, 0, packSteps(2, 2, 2), 1}}));
+                      {5, WM_ENGINE_STEP, 15999, packSteps(1, 1, 1), 1},
+                      {11, WM_ENGINE_STEP, 0, packSteps(2, 2, 2), 1}}));
 
 TEST_F(EnginePlayback, EachRunHasItsOwnNumber) {
     engine.StartKelmoraTimer32(17, 0);
@@ -166,9 +167,9 @@ TEST_F(EnginePlayback, EachRunHasItsOwnNumber) {
     runTicks(7);
     engine.StartKelmoraTimer32(17, 0);  // a start while running begins a new run
     runTicks(7);
-    EXPECT_EQ(posted, (std::vector<Posted>{{6, WM_ENGINE_STEP, 0, packSteps(1, 1, 1), 1},
-                                           {6, WM_ENGINE_STEP, 0, packSteps(1, 1, 1), 2},
-                                           {6, WM_ENGINE_STEP, 0, packSteps(1, 1, 1), 3}}));
+    EXPECT_EQ(posted, (std::vector<Posted>{{5, WM_ENGINE_STEP, 0, packSteps(1, 1, 1), 1},
+                                           {5, WM_ENGINE_STEP, 0, packSteps(1, 1, 1), 2},
+                                           {5, WM_ENGINE_STEP, 0, packSteps(1, 1, 1), 3}}));
 }
 
 struct EndingCase {

@@ -1,14 +1,30 @@
 #include "jack_receiver.h"
 
+#include <jack/midiport.h>
 #include <time.h>
+
+#include <stdexcept>
+
+#include "midi/monotonic_clock.h"
 
 namespace kelmora::test {
 
-JackReceiver::JackReceiver(std::size_t expected) : in_(RtMidi::UNIX_JACK, "receiver") {
+JackReceiver::JackReceiver(std::size_t expected) {
     arrivals_.reserve(expected);
-    in_.ignoreTypes(false, false, false);  // the clock too
-    in_.setCallback(&JackReceiver::receive, this);
-    in_.openVirtualPort("in");
+    jack_status_t status{};
+    client_ = jack_client_open("receiver", JackNoStartServer, &status);
+    if (client_ == nullptr) throw std::runtime_error("the receiver found no JACK server");
+    port_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    jack_set_process_callback(client_, &JackReceiver::process, this);
+    if (port_ == nullptr || jack_activate(client_) != 0) {
+        jack_client_close(client_);
+        throw std::runtime_error("the receiver's JACK port did not open");
+    }
+}
+
+JackReceiver::~JackReceiver() {
+    jack_deactivate(client_);
+    jack_client_close(client_);
 }
 
 std::vector<JackReceiver::Arrival> JackReceiver::arrivals() const {
@@ -23,13 +39,38 @@ std::vector<MessageBytes> JackReceiver::messages() const {
     return out;
 }
 
-void JackReceiver::receive(double /*deltaTime*/, std::vector<unsigned char>* message, void* self) {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    auto& receiver = *static_cast<JackReceiver*>(self);
-    const std::lock_guard lock(receiver.mutex_);
-    receiver.arrivals_.push_back({static_cast<int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec,
-                                  MessageBytes(message->begin(), message->end())});
+int JackReceiver::process(jack_nframes_t frames, void* arg) {
+    auto& self = *static_cast<JackReceiver*>(arg);
+    jack_nframes_t firstFrame = 0;
+    jack_time_t start = 0;
+    jack_time_t next = 0;
+    float period = 0;
+    if (jack_get_cycle_times(self.client_, &firstFrame, &start, &next, &period) != 0 ||
+        next <= start) {
+        return 0;
+    }
+    if (firstFrame < self.lastFrame_) ++self.wraps_;
+    self.lastFrame_ = firstFrame;
+    // The monotonic clock less JACK's, from a reading that nothing came between.
+    const auto before = static_cast<int64_t>(jack_get_time());
+    const int64_t now = monotonicNs();
+    const auto after = static_cast<int64_t>(jack_get_time());
+    if (after - before <= 2 || self.clockOffsetNs_ == 0) {
+        self.clockOffsetNs_ = now - (before + after) * 500;
+    }
+    const int64_t startNs = static_cast<int64_t>(start) * 1000 + self.clockOffsetNs_;
+    const double frameNs = static_cast<double>(next - start) * 1000 / frames;
+    void* buffer = jack_port_get_buffer(self.port_, frames);
+    const uint32_t count = jack_midi_get_event_count(buffer);
+    const std::lock_guard lock(self.mutex_);
+    for (uint32_t i = 0; i < count; ++i) {
+        jack_midi_event_t event{};
+        if (jack_midi_event_get(&event, buffer, i) != 0) continue;
+        self.arrivals_.push_back({startNs + static_cast<int64_t>(event.time * frameNs),
+                                  (self.wraps_ << 32) + firstFrame + event.time,
+                                  MessageBytes(event.buffer, event.buffer + event.size)});
+    }
+    return 0;
 }
 
 }  // namespace kelmora::test

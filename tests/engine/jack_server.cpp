@@ -1,11 +1,13 @@
 #include "jack_server.h"
 
 #include <fcntl.h>
+#include <jack/jack.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -27,8 +29,37 @@ std::filesystem::path findProgram(const std::string& name) {
     throw std::runtime_error(name + " not found; it comes with Debian's jackd2 package");
 }
 
-// Runs `args` with its output appended to `log`. With `dieWithUs` the child is killed when the
-// calling thread ends, so that a crashed test leaves no server behind.
+// The server this process runs, for the signal handler; 0 = none.
+std::atomic<pid_t> runningServer{0};
+
+// The server takes its entry out of JACK's machine-wide table of servers only when it ends
+// normally, so it is asked to, and a test stopped by a signal (a time-out) stops it first.
+void stopServerAndDie(int signal) {
+    if (const pid_t pid = runningServer.exchange(0); pid > 0) {
+        kill(pid, SIGTERM);
+        const timespec pause{0, 20'000'000};
+        int status = 0;
+        for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+            nanosleep(&pause, nullptr);
+    }
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+void stopOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = &stopServerAndDie;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+std::string serverName() {
+    const char* prefix = std::getenv("KELMORA_JACK_SERVER_PREFIX");
+    return std::string(prefix != nullptr ? prefix : "kelmora-test-") + std::to_string(getpid());
+}
+
+// Runs `args` with its output appended to `log`. With `dieWithUs` the child is asked to end
+// when the calling thread ends, so that a crashed test leaves no server behind.
 pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& log,
             bool dieWithUs) {
     const std::filesystem::path program = findProgram(args.front());
@@ -43,7 +74,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& l
         // Only async-signal-safe calls from here on.
         dup2(output, STDOUT_FILENO);
         dup2(output, STDERR_FILENO);
-        if (dieWithUs && (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)) _exit(127);
+        if (dieWithUs && (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)) _exit(127);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
@@ -74,7 +105,7 @@ void stop(pid_t pid) {
 }
 
 // Up to ten seconds; false as soon as the server has ended.
-bool answers(const std::string& name, pid_t pid, const std::filesystem::path& log) {
+bool comesUp(const std::string& name, pid_t pid, const std::filesystem::path& log) {
     for (int second = 0; second < 10; ++second) {
         if (hasEnded(pid)) return false;
         if (exitCode(spawn({"jack_wait", "-s", name, "-w", "-t", "1"}, log, false)) == 0) {
@@ -84,21 +115,45 @@ bool answers(const std::string& name, pid_t pid, const std::filesystem::path& lo
     return false;
 }
 
+// What a server of this name killed before it could end leaves in JACK's shared-memory folder
+// (its socket and its clients' semaphores) goes, when no server of the name runs; its entry in
+// the table of servers is taken back by the next server of the same name.
+void clearStaleServer(const std::string& name) {
+    const auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
+    if (jack_client_t* client = jack_client_open("probe", options, nullptr, name.c_str())) {
+        jack_client_close(client);
+        throw std::runtime_error("a JACK server named " + name + " runs already");
+    }
+    const std::string uid = std::to_string(getuid());
+    const std::vector<std::string> prefixes{"jack_" + name + "_" + uid + "_",
+                                            "jack_sem." + uid + "_" + name + "_"};
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
+        const std::string file = entry.path().filename().string();
+        for (const std::string& prefix : prefixes) {
+            if (file.starts_with(prefix)) std::filesystem::remove(entry.path(), ignored);
+        }
+    }
+}
+
 }  // namespace
 
 JackServer::JackServer()
-    : name_("kelmora-test-" + std::to_string(getpid())),
-      log_(std::filesystem::temp_directory_path() / (name_ + ".log")) {
+    : name_(serverName()), log_(std::filesystem::temp_directory_path() / (name_ + ".log")) {
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
+    clearStaleServer(name_);
+    stopOnSignals();
     for (const char* scheduling : {"-R", "--no-realtime"}) {
         pid_ = spawn(
             {"jackd", "-n", name_, scheduling, "-S", "-d", "dummy", "-r", "48000", "-p", "256"},
             log_, true);
-        if (answers(name_, pid_, log_)) {
+        runningServer = pid_;
+        if (comesUp(name_, pid_, log_)) {
             realtime_ = scheduling == std::string("-R");
             return;
         }
+        runningServer = 0;
         stop(pid_);
     }
     std::ostringstream output;
@@ -108,6 +163,7 @@ JackServer::JackServer()
 }
 
 JackServer::~JackServer() {
+    runningServer = 0;
     stop(pid_);
     std::error_code ignored;
     std::filesystem::remove(log_, ignored);

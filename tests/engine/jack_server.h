@@ -9,10 +9,13 @@ namespace kelmora::test {
 
 // A JACK server with the dummy driver and no audio hardware, for as long as the object lives:
 // `jackd -R -S -d dummy -r 48000 -p 256`, or with --no-realtime when that does not come up,
-// under a name of its own. Points this process's JACK clients at it (JACK_DEFAULT_SERVER) and
-// keeps them from starting another (JACK_NO_START_SERVER). The server is stopped by its process
-// id, and is killed with the thread that made it should that end first. Throws
-// std::runtime_error, with the server's output, when no server answers.
+// under a name of its own: KELMORA_JACK_SERVER_PREFIX (default "kelmora-test-") and the process
+// id. What a killed server of that name left behind is cleared first. Points this process's JACK
+// clients at it (JACK_DEFAULT_SERVER) and keeps them from starting another
+// (JACK_NO_START_SERVER). The server is stopped by its process id: by the destructor, by SIGTERM,
+// SIGINT or SIGHUP reaching this process (which then ends by that signal), and by the end of the
+// thread that made it. Throws std::runtime_error, with the server's output, when no server
+// answers. One at a time per process.
 class JackServer {
 public:
     JackServer();
@@ -21,6 +24,7 @@ public:
     JackServer& operator=(const JackServer&) = delete;
 
     const std::string& name() const { return name_; }
+    pid_t pid() const { return pid_; }
     bool realtime() const { return realtime_; }
 
 private:

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "busy_pattern.h"
 #include "engine/realtime_engine.h"
 #include "jack_receiver.h"
 #include "jack_server.h"
-#include "midi/rtmidi_system.h"
+#include "midi/jack_system.h"
 #include "notification_pump.h"
 #include "reference_playback.h"
 
@@ -33,14 +38,14 @@ bool hasStop(const std::vector<MessageBytes>& messages) {
     return std::ranges::find(messages, MessageBytes{0xFC}) != messages.end();
 }
 
-// Two bars at 120 BPM through a JACK server with the dummy driver: the notes and the clock reach
-// a JACK MIDI input complete and in order.
+// Two bars at 120 BPM through a JACK server with the dummy driver (48000 Hz): the notes and the
+// clock reach a JACK MIDI input complete and in order, and nothing is dropped.
 TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInput) {
     const JackServer server;
-    setenv("KELMORA_MIDI_API", "jack", 1);
     const JackReceiver receiver;
-    RtMidiSystem midi(midiApiFromEnvironment());
-    ASSERT_EQ(midi.api(), MidiApi::jack);
+    ASSERT_EQ(receiver.sampleRate(), 48000u);
+    JackMidiSystem midi;
+    ASSERT_TRUE(midi.connected());
     const int device = deviceNamed(midi, JackReceiver::kPortName);
     ASSERT_GE(device, 0);
 
@@ -51,17 +56,52 @@ TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInput) {
     loadBusyPattern(engine);
     engine.SetKelmoraTempo32(120);
     engine.StartKelmoraTimer32(20, 0);
-    // The 32nd step message comes with the first step of the third bar.
-    ASSERT_TRUE(pumpUntil(engine, [&] { return steps.steps >= 32; }));
+    // The 31st step message announces the first step of the third bar.
+    ASSERT_TRUE(pumpUntil(engine, [&] { return steps.steps >= 31; }));
     engine.StopKelmoraTimer32();
 
     ASSERT_TRUE(waitUntil([&] { return hasStop(receiver.messages()); }));
     const int ticks = clockCount(receiver.messages());
-    EXPECT_GE(ticks, 2 * 16 * 6);
+    EXPECT_GE(ticks, 31 * 6);
     const Playback expected = referencePlayback(device, -1, loadBusyPattern, ticks);
-    // The notes that the stop ends may come a JACK period after it.
     EXPECT_TRUE(waitUntil([&] { return receiver.messages().size() >= expected.seq.size(); }));
     EXPECT_EQ(receiver.messages(), expected.seq);
+
+    EXPECT_EQ(midi.droppedMessages(), 0u);
+}
+
+// A test ended by a signal (as a time-out ends it) stops its server, which then leaves JACK's
+// machine-wide table of servers instead of filling it.
+TEST(JackTestServer, GoesWithATestEndedBySigterm) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t test = fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        close(pipeFds[0]);
+        const JackServer server;
+        const pid_t serverPid = server.pid();
+        if (write(pipeFds[1], &serverPid, sizeof serverPid) != sizeof serverPid) _exit(1);
+        for (;;) pause();
+    }
+    close(pipeFds[1]);
+    pid_t serverPid = 0;
+    const bool told = read(pipeFds[0], &serverPid, sizeof serverPid) == sizeof serverPid;
+    close(pipeFds[0]);
+    kill(test, SIGTERM);
+    int status = 0;
+    waitpid(test, &status, 0);
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_TRUE(waitUntil([&] { return kill(serverPid, 0) != 0; }));
+    // A server that ended normally has taken its socket away with its entry.
+    const char* prefix = std::getenv("KELMORA_JACK_SERVER_PREFIX");
+    const std::string socket = "jack_" + std::string(prefix != nullptr ? prefix : "kelmora-test-") +
+                               std::to_string(test) + "_" + std::to_string(getuid()) + "_";
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
+        EXPECT_FALSE(entry.path().filename().string().starts_with(socket)) << entry.path();
+    }
 }
 
 }  // namespace

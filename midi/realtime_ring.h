@@ -6,7 +6,7 @@
 #include <vector>
 
 // A fixed-size queue between exactly one producer thread and one consumer thread. Neither side
-// ever waits or allocates: push() fails when the ring is full, pop() when it is empty. The slots
+// ever waits or allocates: push() fails when the ring is full, pop() and front() when it is empty. The slots
 // are allocated once, by the constructor.
 
 namespace kelmora {
@@ -27,7 +27,12 @@ public:
         return true;
     }
 
-    // Consumer side.
+    // Consumer side. The oldest item, left in place; nullptr when the ring is empty.
+    const T* front() const {
+        const std::size_t head = head_.load(std::memory_order_relaxed);
+        if (head == tail_.load(std::memory_order_acquire)) return nullptr;
+        return &slots_[head & mask_];
+    }
     bool pop(T& item) {
         const std::size_t head = head_.load(std::memory_order_relaxed);
         if (head == tail_.load(std::memory_order_acquire)) return false;

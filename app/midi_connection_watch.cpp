@@ -1,0 +1,36 @@
+#include "midi_connection_watch.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+MidiConnectionWatch::MidiConnectionWatch(kelmora::Core& core, kelmora::MidiSystem& system)
+    : core_(core),
+      system_(system),
+      wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      notifier_(wakeFd_, QSocketNotifier::Read) {
+    if (wakeFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+    QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { stopPlayback(); });
+    system_.setConnectionListener(this);
+}
+
+MidiConnectionWatch::~MidiConnectionWatch() {
+    system_.setConnectionListener(nullptr);
+    notifier_.setEnabled(false);
+    close(wakeFd_);
+}
+
+void MidiConnectionWatch::connectionLost() {
+    const uint64_t one = 1;
+    // Fails only when the counter is full, and then a wake-up is pending anyway.
+    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+}
+
+void MidiConnectionWatch::stopPlayback() {
+    uint64_t wakes = 0;
+    [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &wakes, sizeof wakes);
+    if (core_.session.bPlaying) core_.panel.StopPlay();
+}

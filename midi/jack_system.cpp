@@ -1,0 +1,451 @@
+#include "jack_system.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <span>
+#include <string_view>
+#include <thread>
+
+#include "input_queue.h"
+#include "monotonic_clock.h"
+#include "realtime_ring.h"
+
+namespace kelmora {
+
+namespace {
+
+constexpr const char* kClientName = "Kelmora";
+constexpr std::size_t kOutPorts = 4;        // JACK ports, one per device in use
+constexpr std::size_t kSendersPerPort = 4;  // the engine's two ports and the output control
+constexpr std::size_t kInPorts = 2;
+// Far more than the busiest JACK period holds: a tick sends at most a few dozen messages.
+constexpr std::size_t kRingMessages = 1024;
+// Beyond the period, so that a message sent a little after its ideal time (the clock thread
+// woken late) still finds its frame in the cycle it is due in.
+constexpr int64_t kLateMarginNs = 1'000'000;
+// A closing port waits this long at most for JACK to take what it still holds.
+constexpr auto kCloseWait = std::chrono::milliseconds(500);
+
+struct Stamped {
+    int64_t ns = 0;
+    std::array<uint8_t, 3> bytes{};
+    uint8_t size = 0;
+};
+
+enum class SenderState : uint8_t { free, open, closing };
+
+// One sending thread's messages to one JACK port.
+struct Sender {
+    RealtimeRing<Stamped> ring{kRingMessages};
+    std::atomic<SenderState> state{SenderState::free};
+};
+
+struct OutSlot {
+    std::atomic<jack_port_t*> port{nullptr};
+    std::string device;  // what the port is connected to; the window thread's alone
+    std::array<Sender, kSendersPerPort> senders;
+};
+
+struct InSlot {
+    std::atomic<jack_port_t*> port{nullptr};
+    std::atomic<MidiInputQueue*> queue{nullptr};
+    std::string device;
+};
+
+template <typename Done>
+void waitBriefly(Done done) {
+    const auto limit = std::chrono::steady_clock::now() + kCloseWait;
+    while (!done() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+}  // namespace
+
+// One JACK client with a fixed set of ports, made once: JACK's process thread finds everything it
+// uses in place for as long as the client is active.
+class JackClient {
+public:
+    static std::shared_ptr<JackClient> open(std::atomic<MidiConnectionListener*>& listener,
+                                            std::atomic<uint64_t>& dropped) {
+        jack_status_t status{};
+        jack_client_t* client = jack_client_open(kClientName, JackNoStartServer, &status);
+        if (client == nullptr) return nullptr;
+        auto made = std::shared_ptr<JackClient>(new JackClient(client, listener, dropped));
+        jack_set_process_callback(client, &JackClient::process, made.get());
+        jack_on_info_shutdown(client, &JackClient::shutDown, made.get());
+        if (jack_activate(client) != 0) return nullptr;
+        made->active_ = true;
+        return made;
+    }
+
+    ~JackClient() {
+        // Before anything the process thread uses goes.
+        if (active_ && !lost()) jack_deactivate(client_);
+        jack_client_close(client_);
+    }
+    JackClient(const JackClient&) = delete;
+    JackClient& operator=(const JackClient&) = delete;
+
+    bool lost() const { return lost_.load(std::memory_order_acquire); }
+    std::atomic<uint64_t>& dropped() { return dropped_; }
+
+    // The MIDI ports of the other clients: `inputs` = those that send to us (our input devices).
+    std::vector<std::string> devices(bool inputs) const {
+        std::vector<std::string> names;
+        if (lost()) return names;
+        const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE,
+                                            inputs ? JackPortIsOutput : JackPortIsInput);
+        if (ports == nullptr) return names;
+        const std::string own = std::string(jack_get_client_name(client_)) + ":";
+        for (const char** p = ports; *p != nullptr; ++p) {
+            if (!std::string_view(*p).starts_with(own)) names.emplace_back(*p);
+        }
+        jack_free(static_cast<void*>(ports));
+        return names;
+    }
+
+    // A sender on the port connected to `device`, connecting a free port first; -1s when none.
+    std::pair<int, int> openSender(const std::string& device) {
+        const int slot = outSlotFor(device);
+        if (slot < 0) return {-1, -1};
+        for (std::size_t s = 0; s < kSendersPerPort; ++s) {
+            Sender& sender = outs_[slot].senders[s];
+            if (sender.state.load(std::memory_order_acquire) == SenderState::free) {
+                sender.state.store(SenderState::open, std::memory_order_release);
+                return {slot, static_cast<int>(s)};
+            }
+        }
+        return {-1, -1};
+    }
+
+    void send(int slot, int sender, const Stamped& message) {
+        if (!outs_[slot].senders[sender].ring.push(message)) {
+            dropped_.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+
+    // What the sender still holds goes out first; the last sender of a port disconnects it.
+    void closeSender(int slot, int sender) {
+        OutSlot& out = outs_[slot];
+        Sender& s = out.senders[sender];
+        s.state.store(SenderState::closing, std::memory_order_release);
+        waitBriefly(
+            [&] { return lost() || s.state.load(std::memory_order_acquire) == SenderState::free; });
+        if (isIdle(out)) disconnectOut(out);
+    }
+
+    int openInput(const std::string& device, MidiInputQueue& queue) {
+        for (std::size_t i = 0; i < kInPorts; ++i) {
+            InSlot& in = ins_[i];
+            if (in.queue.load(std::memory_order_acquire) != nullptr) continue;
+            jack_port_t* port = portOf(in.port, "in " + std::to_string(i + 1), JackPortIsInput);
+            if (port == nullptr ||
+                jack_connect(client_, device.c_str(), jack_port_name(port)) != 0) {
+                return -1;
+            }
+            in.device = device;
+            in.queue.store(&queue, std::memory_order_release);
+            return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    // Returns once JACK's process thread no longer delivers to the queue.
+    void closeInput(int slot) {
+        InSlot& in = ins_[slot];
+        in.queue.store(nullptr, std::memory_order_release);
+        const uint64_t cycle = cycles_.load(std::memory_order_acquire);
+        // A cycle that began before the store has ended once two more have begun.
+        waitBriefly([&] { return lost() || cycles_.load(std::memory_order_acquire) >= cycle + 2; });
+        if (!lost()) {
+            jack_disconnect(client_, in.device.c_str(), jack_port_name(in.port.load()));
+        }
+        in.device.clear();
+    }
+
+private:
+    JackClient(jack_client_t* client, std::atomic<MidiConnectionListener*>& listener,
+               std::atomic<uint64_t>& dropped)
+        : client_(client), listener_(listener), dropped_(dropped) {}
+
+    static bool isIdle(const OutSlot& out) {
+        return std::ranges::all_of(out.senders, [](const Sender& s) {
+            return s.state.load(std::memory_order_acquire) == SenderState::free;
+        });
+    }
+
+    void disconnectOut(OutSlot& out) {
+        if (out.device.empty()) return;
+        if (!lost()) {
+            jack_disconnect(client_, jack_port_name(out.port.load()), out.device.c_str());
+        }
+        out.device.clear();
+    }
+
+    jack_port_t* portOf(std::atomic<jack_port_t*>& slot, const std::string& name,
+                        unsigned long flags) {
+        if (slot.load() == nullptr && !lost()) {
+            slot.store(jack_port_register(client_, name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0),
+                       std::memory_order_release);
+        }
+        return slot.load();
+    }
+
+    int outSlotFor(const std::string& device) {
+        for (std::size_t i = 0; i < kOutPorts; ++i) {
+            if (outs_[i].device == device) return static_cast<int>(i);
+        }
+        for (std::size_t i = 0; i < kOutPorts; ++i) {
+            OutSlot& out = outs_[i];
+            if (!isIdle(out)) continue;
+            disconnectOut(out);
+            jack_port_t* port = portOf(out.port, "out " + std::to_string(i + 1), JackPortIsOutput);
+            if (port == nullptr ||
+                jack_connect(client_, jack_port_name(port), device.c_str()) != 0) {
+                return -1;
+            }
+            out.device = device;
+            return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    // JACK's process thread: no lock, no allocation, no wait.
+    static int process(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<JackClient*>(arg);
+        const Cycle cycle = self->cycle(frames);
+        for (OutSlot& out : self->outs_) {
+            jack_port_t* port = out.port.load(std::memory_order_acquire);
+            if (port == nullptr) continue;
+            void* buffer = jack_port_get_buffer(port, frames);
+            // Also for a port nobody sends to: JACK would otherwise play the last cycle again.
+            jack_midi_clear_buffer(buffer);
+            self->writeDue(out, buffer, cycle);
+        }
+        for (InSlot& in : self->ins_) {
+            jack_port_t* port = in.port.load(std::memory_order_acquire);
+            if (port == nullptr) continue;
+            void* buffer = jack_port_get_buffer(port, frames);
+            MidiInputQueue* queue = in.queue.load(std::memory_order_acquire);
+            const uint32_t count = queue != nullptr ? jack_midi_get_event_count(buffer) : 0;
+            for (uint32_t i = 0; i < count; ++i) {
+                jack_midi_event_t event{};
+                if (jack_midi_event_get(&event, buffer, i) == 0) {
+                    queue->receive(std::span<const uint8_t>(event.buffer, event.size));
+                }
+            }
+        }
+        self->cycles_.fetch_add(1, std::memory_order_acq_rel);
+        return 0;
+    }
+
+    static void shutDown(jack_status_t /*code*/, const char* /*reason*/, void* arg) {
+        auto* self = static_cast<JackClient*>(arg);
+        self->lost_.store(true, std::memory_order_release);
+        if (MidiConnectionListener* listener = self->listener_.load()) listener->connectionLost();
+    }
+
+    struct Cycle {
+        jack_nframes_t frames = 0;
+        int64_t startNs = 0;   // on the monotonic clock
+        int64_t lengthNs = 0;  // 0 = unknown: everything goes at once
+    };
+
+    // The monotonic clock less JACK's microsecond clock, which is another clock and may drift
+    // from it: read side by side each cycle, and kept from the last good reading when something
+    // came between the two.
+    int64_t clockOffsetNs() {
+        const auto before = static_cast<int64_t>(jack_get_time());
+        const int64_t now = monotonicNs();
+        const auto after = static_cast<int64_t>(jack_get_time());
+        if (after - before <= 2 || clockOffsetNs_ == 0) {
+            clockOffsetNs_ = now - (before + after) * 500;
+        }
+        return clockOffsetNs_;
+    }
+
+    Cycle cycle(jack_nframes_t frames) {
+        jack_nframes_t firstFrame = 0;
+        jack_time_t start = 0;
+        jack_time_t next = 0;
+        float period = 0;
+        Cycle c{frames, 0, 0};
+        if (jack_get_cycle_times(client_, &firstFrame, &start, &next, &period) == 0 &&
+            next > start) {
+            c.startNs = static_cast<int64_t>(start) * 1000 + clockOffsetNs();
+            c.lengthNs = static_cast<int64_t>(next - start) * 1000;
+        }
+        return c;
+    }
+
+    // The frame of this cycle where a message due at `ns` plays, one period and kLateMarginNs
+    // late; `frames` or more when it belongs to a later cycle.
+    static int64_t frameOf(int64_t ns, const Cycle& c) {
+        if (c.lengthNs == 0) return 0;
+        const double offset =
+            static_cast<double>(ns - c.startNs) * c.frames / static_cast<double>(c.lengthNs);
+        return std::max<int64_t>(std::llround(offset) + c.frames, 0);
+    }
+
+    // Every waiting message due in this cycle, earliest first across the senders.
+    void writeDue(OutSlot& out, void* buffer, const Cycle& c) {
+        jack_nframes_t last = 0;
+        for (;;) {
+            Sender* earliest = nullptr;
+            const Stamped* head = nullptr;
+            for (Sender& s : out.senders) {
+                if (s.state.load(std::memory_order_acquire) == SenderState::free) continue;
+                const Stamped* m = s.ring.front();
+                if (m != nullptr && (head == nullptr || m->ns < head->ns)) {
+                    earliest = &s;
+                    head = m;
+                }
+            }
+            if (earliest == nullptr) break;
+            const int64_t frame = frameOf(head->ns, c);
+            if (frame >= c.frames) break;
+            // JACK takes a port's events in time order only.
+            last = std::max(last, static_cast<jack_nframes_t>(frame));
+            if (jack_midi_event_write(buffer, last, head->bytes.data(), head->size) != 0) {
+                dropped_.fetch_add(1, std::memory_order_relaxed);
+            }
+            Stamped done;
+            earliest->ring.pop(done);
+        }
+        for (Sender& s : out.senders) {
+            if (s.state.load(std::memory_order_acquire) == SenderState::closing &&
+                s.ring.front() == nullptr) {
+                s.state.store(SenderState::free, std::memory_order_release);
+            }
+        }
+    }
+
+    jack_client_t* client_;
+    std::atomic<MidiConnectionListener*>& listener_;
+    std::atomic<uint64_t>& dropped_;
+    int64_t clockOffsetNs_ = 0;  // JACK's process thread's alone
+    bool active_ = false;
+    std::atomic<bool> lost_{false};
+    std::atomic<uint64_t> cycles_{0};
+    std::array<OutSlot, kOutPorts> outs_;
+    std::array<InSlot, kInPorts> ins_;
+};
+
+namespace {
+
+class JackOutPort : public MidiOutPort {
+public:
+    JackOutPort(std::shared_ptr<JackClient> client, int slot, int sender)
+        : client_(std::move(client)), slot_(slot), sender_(sender) {}
+    ~JackOutPort() override { client_->closeSender(slot_, sender_); }
+    JackOutPort(const JackOutPort&) = delete;
+    JackOutPort& operator=(const JackOutPort&) = delete;
+
+    void send(std::span<const uint8_t> bytes) override { sendAt(bytes, monotonicNs()); }
+    void sendAt(std::span<const uint8_t> bytes, int64_t idealNs) override {
+        Stamped message{idealNs, {}, static_cast<uint8_t>(bytes.size())};
+        if (bytes.empty() || bytes.size() > message.bytes.size()) {
+            client_->dropped().fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        std::ranges::copy(bytes, message.bytes.begin());
+        client_->send(slot_, sender_, message);
+    }
+
+private:
+    std::shared_ptr<JackClient> client_;
+    int slot_;
+    int sender_;
+};
+
+class JackInputConnection : public MidiInputConnection {
+public:
+    JackInputConnection(std::shared_ptr<JackClient> client, int slot)
+        : client_(std::move(client)), slot_(slot) {}
+    ~JackInputConnection() override { client_->closeInput(slot_); }
+    JackInputConnection(const JackInputConnection&) = delete;
+    JackInputConnection& operator=(const JackInputConnection&) = delete;
+
+private:
+    std::shared_ptr<JackClient> client_;
+    int slot_;
+};
+
+template <typename T>
+T at(const std::vector<T>& list, int i) {
+    return i >= 0 && static_cast<std::size_t>(i) < list.size() ? list[static_cast<std::size_t>(i)]
+                                                               : T{};
+}
+
+}  // namespace
+
+JackMidiSystem::JackMidiSystem() = default;
+JackMidiSystem::~JackMidiSystem() = default;
+
+std::shared_ptr<JackClient> JackMidiSystem::client() const {
+    if (client_ == nullptr || client_->lost()) {
+        // A lost client stays with the ports still open on it until they close.
+        client_ = JackClient::open(listener_, dropped_);
+    }
+    return client_;
+}
+
+bool JackMidiSystem::connected() {
+    return client() != nullptr;
+}
+
+uint64_t JackMidiSystem::droppedMessages() const {
+    return dropped_.load(std::memory_order_relaxed);
+}
+
+void JackMidiSystem::setConnectionListener(MidiConnectionListener* listener) {
+    listener_.store(listener);
+}
+
+std::vector<std::string> JackMidiSystem::devices(bool inputs) const {
+    const std::shared_ptr<JackClient> c = client();
+    return c ? c->devices(inputs) : std::vector<std::string>{};
+}
+
+int JackMidiSystem::inputDeviceCount() const {
+    return static_cast<int>(devices(true).size());
+}
+
+std::string JackMidiSystem::inputDeviceName(int device) const {
+    return at(devices(true), device);
+}
+
+int JackMidiSystem::outputDeviceCount() const {
+    return static_cast<int>(devices(false).size());
+}
+
+std::string JackMidiSystem::outputDeviceName(int device) const {
+    return at(devices(false), device);
+}
+
+std::unique_ptr<MidiInputConnection> JackMidiSystem::openInput(int device, MidiInputQueue& queue) {
+    const std::string name = inputDeviceName(device);
+    std::shared_ptr<JackClient> c = client();
+    if (name.empty() || c == nullptr) return nullptr;
+    const int slot = c->openInput(name, queue);
+    if (slot < 0) return nullptr;
+    return std::make_unique<JackInputConnection>(std::move(c), slot);
+}
+
+std::unique_ptr<MidiOutPort> JackMidiSystem::openOutPort(int device) {
+    const std::string name = outputDeviceName(device);
+    std::shared_ptr<JackClient> c = client();
+    if (name.empty() || c == nullptr) return nullptr;
+    const auto [slot, sender] = c->openSender(name);
+    if (slot < 0) return nullptr;
+    return std::make_unique<JackOutPort>(std::move(c), slot, sender);
+}
+
+}  // namespace kelmora

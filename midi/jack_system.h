@@ -1,0 +1,64 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "midi_system.h"
+
+namespace kelmora {
+
+class JackClient;
+
+// The MIDI ports of one JACK client for the whole program: every output and input device opened
+// is a connection of one of its ports, and the device lists are read through it too.
+//
+// Output. Every port handed out writes into a fixed ring of its own and never waits, locks or
+// allocates; a full ring drops the message and counts it. Ports opened to one device share one
+// JACK port and so one connection. JACK's process thread places each message at the frame where
+// its ideal time (sendAt; send() takes the time of the call) falls, one period and 1 ms later, so
+// every message keeps its spacing to the sample; a message that comes too late for its frame goes
+// at the start of the next cycle.
+//
+// Input. Arriving messages go to the queue's receive() on JACK's process thread.
+//
+// The server going away: the listener is told, what is sent from then on is dropped, and the
+// next opening of a port or reading of a list connects to a server anew. The client is not
+// started until something needs it, and no JACK server is ever started. Lists and openings
+// belong to the window thread; a port's send to its one sending thread.
+class JackMidiSystem : public MidiSystem {
+public:
+    JackMidiSystem();
+    ~JackMidiSystem() override;
+    JackMidiSystem(const JackMidiSystem&) = delete;
+    JackMidiSystem& operator=(const JackMidiSystem&) = delete;
+
+    // Whether a server answers (connecting when not connected).
+    bool connected();
+    // Messages dropped so far for want of room (or of a server), over every connection.
+    uint64_t droppedMessages() const;
+    // Told when the server goes away.
+    void setConnectionListener(MidiConnectionListener* listener) override;
+
+    int inputDeviceCount() const override;
+    std::string inputDeviceName(int device) const override;
+    int outputDeviceCount() const override;
+    std::string outputDeviceName(int device) const override;
+
+    std::unique_ptr<MidiInputConnection> openInput(int device, MidiInputQueue& queue) override;
+    std::unique_ptr<MidiOutPort> openOutPort(int device) override;
+
+private:
+    std::shared_ptr<JackClient> client() const;
+    std::vector<std::string> devices(bool inputs) const;
+
+    // Opened on first use, and anew once the server it spoke to has gone.
+    mutable std::shared_ptr<JackClient> client_;
+    // Handed to each client, which reports through them.
+    mutable std::atomic<MidiConnectionListener*> listener_{nullptr};
+    mutable std::atomic<uint64_t> dropped_{0};
+};
+
+}  // namespace kelmora
