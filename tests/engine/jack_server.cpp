@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -136,6 +138,29 @@ void clearStaleServer(const std::string& name) {
     }
 }
 
+// JACK keeps a machine-wide table of eight servers; a server killed before it could end keeps its
+// entry, and a full table refuses every new server. The table lists each entry as
+// "jack-<uid>:<name>:". A server of ours (named "kelmora-...") listed there that no longer
+// answers is started once more under its name, which takes the entry back, and stopped normally,
+// which frees it.
+void reclaimDeadServers(const std::filesystem::path& log) {
+    std::ifstream table("/dev/shm/jack-shm-registry", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(table)), {});
+    const std::regex entry("jack-" + std::to_string(getuid()) + ":(kelmora-[A-Za-z0-9_.-]+):");
+    const auto options = static_cast<jack_options_t>(JackNoStartServer | JackServerName);
+    for (std::sregex_iterator it(bytes.begin(), bytes.end(), entry), end; it != end; ++it) {
+        const std::string name = (*it)[1];
+        if (jack_client_t* client = jack_client_open("probe", options, nullptr, name.c_str())) {
+            jack_client_close(client);
+            continue;
+        }
+        const pid_t pid =
+            spawn({"jackd", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"}, log, true);
+        if (!comesUp(name, pid, log)) continue;
+        stop(pid);
+    }
+}
+
 }  // namespace
 
 JackServer::JackServer()
@@ -143,6 +168,7 @@ JackServer::JackServer()
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
     clearStaleServer(name_);
+    reclaimDeadServers(log_);
     stopOnSignals();
     for (const char* scheduling : {"-R", "--no-realtime"}) {
         pid_ = spawn(
