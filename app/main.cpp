@@ -17,7 +17,7 @@
 #include "midi_connection_watch.h"
 #include "midi_input_notifier.h"
 #include "midi_setup_windows.h"
-#include "panel_stand_in.h"
+#include "performance_panel.h"
 #include "qt_event_pump.h"
 #include "qt_user_dialogs.h"
 #include "single_instance.h"
@@ -44,7 +44,7 @@ int main(int argc, char* argv[]) {
     dialogs.setWindow(&window);
     MidiSetupWindows midiSetup(window);
     KelmoraPanel* kelmoraPanel = KelmoraPanel::createIn(window);
-    PanelStandIn panel(*kelmoraPanel, *session, engine, pump);
+    kelmora::PerformancePanel panel(*kelmoraPanel, *session, engine, pump);
     kelmora::Core core{*session, engine,  panel,     window,        pump,
                        midiIn,   midiOut, midiSetup, configFolder()};
     window.setCore(core);

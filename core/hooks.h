@@ -99,6 +99,9 @@ public:
     virtual void showMessageBox(const std::string& text) = 0;
     // The menus of song mode (true) or pattern mode, and the status text kept for that mode.
     virtual void setModeMenus(bool songMode) = 0;
+    // Edit > Patch -1 and Patch +1: the program of the edited bass line's current pattern.
+    virtual void mnuPatchDec_Click() = 0;
+    virtual void mnuPatchInc_Click() = 0;
 };
 
 // The device lists of the MIDI Setup window: entry i of a list is device i of its control.

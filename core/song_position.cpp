@@ -79,6 +79,18 @@ void songRwd(Core& core, int32_t count, bool byBars, bool keepRecording) {
     songMove(core, target, byBars, keepRecording);
 }
 
+bool takeSongBar(Session& s, int m, int32_t t) {
+    SongStore& song = s.song;
+    const uint8_t patt = song.getSongPatt(m, t);
+    const uint8_t bank = song.getSongBank(m, t);
+    if (song.bBarChanged[m] && song.bSongRec && s.bPlaying) song.setNextSongBar(m, t, bank, patt);
+    ModuleState state = moduleState(s.perfRecord, m);
+    if (state.currBank == bank && state.currPatt == patt) return false;
+    state.currBank = state.nextBank = bank;
+    state.currPatt = state.nextPatt = patt;
+    return true;
+}
+
 void songBarChange(Core& core) {
     Session& s = core.session;
     SongStore& song = s.song;
@@ -86,15 +98,7 @@ void songBarChange(Core& core) {
     if (t % kStepsPerBar != 0) return;
     core.panel.DisplaySongTime(barOf(t));
     for (int m = 0; m < kModules; ++m) {
-        const uint8_t patt = song.getSongPatt(m, t);
-        const uint8_t bank = song.getSongBank(m, t);
-        if (song.bBarChanged[m] && song.bSongRec && s.bPlaying) {
-            song.setNextSongBar(m, t, bank, patt);
-        }
-        ModuleState state = moduleState(s.perfRecord, m);
-        if (state.currBank == bank && state.currPatt == patt) continue;
-        state.currBank = state.nextBank = bank;
-        state.currPatt = state.nextPatt = patt;
+        if (!takeSongBar(s, m, t)) continue;
         s.stepLatch[m] = 0;
         core.panel.refreshCurrBankPatt(m);
         core.panel.setNextBankPatt(m, song.getNextSongBank(m, t), song.getNextSongPatt(m, t));

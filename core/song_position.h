@@ -20,6 +20,10 @@ void initSong(Session& s);
 // Recording ends unless keepRecording.
 void songFwd(Core& core, int32_t count, bool byBars, bool keepRecording);
 void songRwd(Core& core, int32_t count, bool byBars, bool keepRecording);
+// At the first step of the bar of song step t, module m takes the bar's bank and pattern as
+// current and next, a choice recorded while playing being carried on into the next bar first.
+// True when that changed the module's pattern.
+bool takeSongBar(Session& s, int m, int32_t t);
 // After a single-step move onto a bar's first step: takes the bar's patterns, carrying a
 // recorded choice on into the next bar while recording and playing.
 void songBarChange(Core& core);

@@ -45,16 +45,6 @@ void advanceSong(Core& core) {
     updateKnobAutomation(core, song.bSongRec);
 }
 
-// While song playback runs without recording, controllers on the control channel are kept out of
-// the input queue, so the knobs follow the automation only.
-void pollMidiInput(Core& core) {
-    const Session& s = core.session;
-    const auto controllers = static_cast<uint8_t>(0xB0 + s.midiConfig.controlChannel);
-    core.midiIn.setStatusFilter(controllers, true);
-    ClockedMIDIMessage(core);
-    if (s.song.bSongRec || !s.bSongMode) core.midiIn.setStatusFilter(controllers, false);
-}
-
 void showStepLamps(Core& core) {
     const Session& s = core.session;
     for (int m = 0; m < kModules; ++m) {
@@ -85,6 +75,16 @@ void showComingBar(Core& core) {
     }
 }
 
+}  // namespace
+
+void pollMidiInput(Core& core) {
+    const Session& s = core.session;
+    const auto controllers = static_cast<uint8_t>(0xB0 + s.midiConfig.controlChannel);
+    core.midiIn.setStatusFilter(controllers, true);
+    ClockedMIDIMessage(core);
+    if (s.song.bSongRec || !s.bSongMode) core.midiIn.setStatusFilter(controllers, false);
+}
+
 void retimeAfterTempoChange(Core& core) {
     Session& s = core.session;
     PerfRecord& r = s.perfRecord;
@@ -94,8 +94,6 @@ void retimeAfterTempoChange(Core& core) {
     r.tempoChanged = kFalse;
     s.drawBudget = ms / 2;
 }
-
-}  // namespace
 
 void ProcessTick(Core& core) {
     Session& s = core.session;

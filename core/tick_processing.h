@@ -14,6 +14,14 @@ namespace kelmora {
 // for during the tick comes when the tick is done.
 void ProcessTick(Core& core);
 
+// Handles the MIDI input waiting, once. While song playback runs without recording, controllers
+// on the control channel are kept out of the input queue, so the knobs follow the automation.
+void pollMidiInput(Core& core);
+
+// After a tempo change while playing: the clock re-timed to the new step length and the draw
+// budget set to half of it.
+void retimeAfterTempoChange(Core& core);
+
 // The play button calls it right after setPlayTimer has started the clock, so that the first
 // step is processed at once, before any step message of the engine.
 void BeginTicking(Core& core);

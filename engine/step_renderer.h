@@ -7,7 +7,8 @@
 #include "tick_output.h"
 
 // One 16th step of one module turned into MIDI, exactly as the song export writes it: the engine
-// core calls these in the export's order so that live playback sends what the export writes.
+// core calls these in the export's order so that live playback sends what the export writes. The
+// program's own step renderer (direct_step_renderer.h) plays its steps by the same rules.
 
 namespace kelmora {
 

@@ -175,6 +175,14 @@ void KelmoraMaster::setModeMenus(bool songMode) {
     statusBar()->showMessage(QString::fromStdString(songMode ? statusSongMode : statusPattMode));
 }
 
+void KelmoraMaster::mnuPatchDec_Click() {
+    menuItem("mnuPatchDec")->trigger();
+}
+
+void KelmoraMaster::mnuPatchInc_Click() {
+    menuItem("mnuPatchInc")->trigger();
+}
+
 void KelmoraMaster::mnuStatusBarEnable_Click(bool checked) {
     statusBar()->setVisible(checked);
     core_->session.midiConfig.statusBarOn = checked ? kelmora::kTrue : kelmora::kFalse;

@@ -53,6 +53,9 @@ public:
     void setCaption(const std::string& caption) override;
     void showMessageBox(const std::string& text) override;
     void setModeMenus(bool songMode) override;
+    // The menu items' own commands, when enabled.
+    void mnuPatchDec_Click() override;
+    void mnuPatchInc_Click() override;
 
     // engineWindowProc, on the window thread.
     void engineMessage(const kelmora::EngineMessage& message) override;

@@ -1,12 +1,15 @@
 #include "kelmora_panel.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 
 #include "kelmora_scaling.h"
+#include "key_codes.h"
 #include "panel_pictures.h"
 #include "readout.h"
 #include "rounding.h"
@@ -33,6 +36,23 @@ PanelControl* makeControl(Control c, int index, QWidget* parent) {
         }
         default:
             return new StripView(c, index, parent);
+    }
+}
+
+// The keys a menu bar holding the focus moves through its menus with.
+bool menuBarKey(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+        case Qt::Key_Alt:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -131,6 +151,7 @@ void KelmoraPanel::loadKnobs(kelmora::PerformancePanel& behaviour) {
         }
     }
     events_ = &behaviour;
+    QCoreApplication::instance()->installEventFilter(this);
     behaviour.loadKnobs();
 }
 
@@ -172,11 +193,25 @@ void KelmoraPanel::mousePressEvent(QMouseEvent* event) {
         events_->Form_MouseDown(panelMouse(*event, panelButton(event->button())));
 }
 
-void KelmoraPanel::keyPressEvent(QKeyEvent* event) {
-    event->ignore();
-    if (events_ != nullptr) {
-        events_->Form_KeyDown(panelKeyCode(event->key()), panelShift(event->modifiers()));
+bool KelmoraPanel::eventFilter(QObject* watched, QEvent* event) {
+    const bool press = event->type() == QEvent::KeyPress;
+    if (events_ == nullptr || (!press && event->type() != QEvent::KeyRelease)) return false;
+    // Only the key's first receiver in this window: the focus widget, else the window itself.
+    QWidget* first = window()->focusWidget() != nullptr ? window()->focusWidget() : window();
+    if (watched != first) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int16_t code = panelKeyCode(key->key(), key->modifiers());
+    const int16_t shift = panelShift(key->modifiers());
+    if (!press) {
+        if (!key->isAutoRepeat()) events_->Form_KeyUp(code, shift);
+        return false;
     }
+    const bool toMenuBar = qobject_cast<QMenuBar*>(first) != nullptr;
+    if (toMenuBar && menuBarKey(key->key())) return false;
+    events_->Form_KeyDown(code, shift);
+    if (!toMenuBar || code == kelmora::kKeyShift || code == kelmora::kKeyCtrl) return false;
+    setFocus();
+    return true;
 }
 
 PanelControl* KelmoraPanel::control(Control c, int index) const {

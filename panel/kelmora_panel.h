@@ -49,9 +49,11 @@ protected:
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    // The panel holds the focus of its window, so it sees every key first; it only acts on a
-    // key and leaves it to the window as well.
-    void keyPressEvent(QKeyEvent* event) override;
+    // Every key pressed or released in the panel's window reaches the panel first, whatever
+    // has the focus; the panel acts on it and leaves it to that widget as well. A key that
+    // would act on a menu bar left holding the focus after its menu closed goes to the panel
+    // alone, and the focus comes back to the panel.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Form_Load();

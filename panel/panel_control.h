@@ -41,6 +41,6 @@ int16_t panelButton(Qt::MouseButton button);
 int16_t panelButtons(Qt::MouseButtons buttons);
 // The modifiers as the panel's modifier mask.
 int16_t panelShift(Qt::KeyboardModifiers modifiers);
-// A key as the panel's key handlers take it: the virtual-key code, which equals Qt's key code
-// for Space, the digits and the letters; 0 for the keys they do not know.
-int16_t panelKeyCode(int qtKey);
+// A key as the panel's key handlers take it: the code of the key pressed (key_codes.h), so
+// Shift+1, which Qt reports as "!", is "1"; 0 for the keys they do not know.
+int16_t panelKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);

@@ -41,8 +41,10 @@ public:
     // A key pressed while the panel's window is active, before any control sees it: the
     // operating system's virtual-key code (32 = Space) and the modifier mask.
     virtual void Form_KeyDown(int16_t keyCode, int16_t shift) = 0;
-    // The panel lost the mouse without a release (hidden, deactivated, another window took
-    // the grab): a press under way ends as a release would end it.
+    // A key released (not an auto-repeat's), as above.
+    virtual void Form_KeyUp(int16_t keyCode, int16_t shift) = 0;
+    // The panel lost the mouse and keyboard without a release (hidden, deactivated, another
+    // window took the grab): a press or held key under way ends as a release would end it.
     virtual void PressLost() = 0;
 };
 

@@ -279,14 +279,4 @@ void PerformancePanel::Form_MouseDown(const PanelMouse&) {
     pump_.yield();
 }
 
-void PerformancePanel::Form_KeyDown(int16_t keyCode, int16_t shift) {
-    constexpr int16_t kSpace = 32;
-    constexpr int16_t kL = 76;
-    if (shift == 0 && keyCode == kSpace) startStopButton_Click();
-    if (shift == 0 && keyCode == kL) {
-        session_.bDirty = true;
-        core_->midiSetup.showPhraseMemorizer();
-    }
-}
-
 }  // namespace kelmora

@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/event_pump.h"
 #include "core/hooks.h"
+#include "core/midi_config.h"
 #include "core/session.h"
 #include "key_slider.h"
 #include "panel_events.h"
@@ -38,8 +39,10 @@ int tempoFrame(int tempo);
 // skipped, 0 when the text does not begin with a number ("NONE").
 int numberShown(const std::string& text);
 
-// Implements the display, transport and edit operations of PanelHooks; the others (the mode
-// switch, the keyboard's step mode) are left to a subclass.
+// Key `keyCode`'s entry of the key map, when the key is one of "0".."Z" and its entry names a
+// module 0..2 and a pattern 0..7.
+std::optional<KeyMapEntry> mappedKey(const MidiConfig& config, int16_t keyCode);
+
 class PerformancePanel : public PanelHooks, public PanelEvents {
 public:
     PerformancePanel(PanelView& view, Session& session, Engine& engine, EventPump& pump);
@@ -132,7 +135,13 @@ public:
     // Lets pending events run once.
     void Form_MouseDown(const PanelMouse& mouse) override;
     void Form_KeyDown(int16_t keyCode, int16_t shift) override;
+    // Ends what a held key began: Shift's bar jump, Ctrl's single steps, a bar key's pause.
+    void Form_KeyUp(int16_t keyCode, int16_t shift) override;
     void PressLost() override;
+    void clearStepInc() override;
+
+    // Ctrl is held: the bar keys move by single steps.
+    bool bStepInc = false;
 
 private:
     // The editing controls' handlers; each returns whether c is one of its controls.
@@ -156,7 +165,6 @@ private:
     // The press height of a readout drag, in twips.
     int32_t readoutY(const PanelMouse& mouse) const;
 
-
     // The control whose accepted mouse-down started the drag under way.
     struct DragStart {
         Control control;
@@ -176,6 +184,16 @@ private:
     // The mode switch and the song transport buttons in the looks of the mode.
     void showModePictures();
 
+    // The keyboard's three stages, and what its keys share.
+    void plainKey(int16_t keyCode);
+    void shiftedKey(int16_t keyCode);
+    void anyModifierKey(int16_t keyCode, int16_t shift);
+    void editModuleKey(int16_t keyCode);
+    void nudgeTempo(int delta, bool clampToRange);
+    void pageKeyDown(bool forward);
+    // The releases of the keys held will not come.
+    void keysLost();
+
     // The song transport. `forward` picks FwdStep over RwdStep, nextButton over prevButton.
     void stepClick(bool forward);
     void stepMouseDown(bool forward);
@@ -190,6 +208,11 @@ private:
     void navWait(int32_t ms, bool whileHeld);
     // The release of a held transport button, seen or lost.
     void endNavPress();
+    // A bar move by a held button or key pauses the clock while playing (bPlaying stays set);
+    // its release, seen or lost, starts it again at the tempo in force, whatever the mode and
+    // modifiers are by then.
+    void pauseClockForBarMove();
+    void restartPausedClock();
     void ResetButton_MouseDown();
     void playSongButton_Click();
     void playSongButton_DblClick();

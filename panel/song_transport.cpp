@@ -128,11 +128,7 @@ void PerformancePanel::stepMouseDown(bool forward) {
 void PerformancePanel::barMouseDown(bool forward) {
     Session& s = session_;
     if (!s.bSongMode) return;
-    if (s.bPlaying) {
-        // Paused while held; bPlaying stays set and the release starts the clock again.
-        setPlayTimer(*core_, 0);
-        navClockPaused_ = true;
-    }
+    pauseClockForBarMove();
     bNavHeld_ = true;
     pump_.yield();
     barClick(forward);
@@ -159,8 +155,18 @@ void PerformancePanel::endNavPress() {
     if (!bNavHeld_) return;
     bNavHeld_ = false;
     bNavClickArmed_ = false;
+    restartPausedClock();
+}
+
+void PerformancePanel::pauseClockForBarMove() {
+    if (!session_.bPlaying) return;
+    setPlayTimer(*core_, 0);
+    navClockPaused_ = true;
+}
+
+// From the first step of the bar reached.
+void PerformancePanel::restartPausedClock() {
     if (!std::exchange(navClockPaused_, false)) return;
-    // From the first step of the bar reached, at the tempo in force, whatever the mode is now.
     Session& s = session_;
     if (s.bPlaying) setPlayTimer(*core_, stepInterval(s.perfRecord.tempo));
 }
@@ -168,6 +174,7 @@ void PerformancePanel::endNavPress() {
 void PerformancePanel::PressLost() {
     drag_.reset();
     endNavPress();
+    keysLost();
 }
 
 void PerformancePanel::ResetButton_MouseDown() {

@@ -14,15 +14,15 @@
 #include <iostream>
 #include <iterator>
 #include <optional>
-#include <string_view>
 #include <sstream>
 #include <string>
+#include <string_view>
 
-#include "app/panel_stand_in.h"
 #include "core/defaults.h"
 #include "help_window.h"
 #include "kelmora_panel.h"
 #include "panel_control.h"
+#include "panel_window.h"
 #include "scripted_dialogs.h"
 #include "test_core.h"
 
@@ -265,23 +265,10 @@ void KelmoraMasterTest::menuStatesAtStartInSongModeAndBack() {
 
 void KelmoraMasterTest::panelModeSwitchChangesTheMenus() {
     using kelmora::Control;
-    TestCore test;
-    ScriptedDialogs dialogs;
-    KelmoraMaster window{dialogs};
-    KelmoraPanel* kelmoraPanel = KelmoraPanel::createIn(window);
-    PanelStandIn panel{*kelmoraPanel, *test.session, test.engine, test.pump};
-    kelmora::Core core{*test.session, test.engine,    panel,
-                       window,        test.pump,      test.midiIn,
-                       test.midiOut,  test.midiSetup, test.folder.path()};
-    kelmora::test::ManualStopWatch watch;
-    window.setCore(core);
-    panel.setCore(core, watch);
-    panel.setNavWatch(watch);
-    window.MDIForm_Load();
-    kelmoraPanel->GraphicModeAdjust();
-    kelmoraPanel->loadKnobs(panel);
-    kelmora::loadPanel(core);
-    window.show();
+    kelmora::test::PanelWindow w;
+    KelmoraMaster& window = w.window;
+    KelmoraPanel* kelmoraPanel = w.kelmoraPanel;
+    kelmora::Core& core = w.core;
 
     QTest::mouseClick(kelmoraPanel->control(Control::Check1, 0), Qt::LeftButton);
     QVERIFY(core.session.bSongMode);

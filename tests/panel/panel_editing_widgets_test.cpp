@@ -1,7 +1,7 @@
 #include <QMainWindow>
 #include <QTest>
 
-#include "app/panel_stand_in.h"
+#include "panel/performance_panel.h"
 #include "kelmora_panel.h"
 #include "panel_control.h"
 #include "test_core.h"
@@ -28,7 +28,7 @@ struct PanelWindow {
     kelmora::test::TestCore t;
     QMainWindow window;
     KelmoraPanel* kelmoraPanel = KelmoraPanel::createIn(window);
-    PanelStandIn behaviour{*kelmoraPanel, *t.session, t.engine, t.pump};
+    kelmora::PerformancePanel behaviour{*kelmoraPanel, *t.session, t.engine, t.pump};
     kelmora::Core core{*t.session, t.engine,  behaviour,   t.mainWindow,   t.pump,
                        t.midiIn,   t.midiOut, t.midiSetup, t.folder.path()};
     kelmora::test::ManualStopWatch delayWatch;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/panel_stand_in.h"
+#include "panel/performance_panel.h"
 #include "fake_panel_view.h"
 #include "test_core.h"
 
@@ -21,7 +21,7 @@ struct PanelFixture : ::testing::Test {
     TestCore t;
     Session& s = *t.session;
     FakePanelView view;
-    PanelStandIn panel{view, s, t.engine, t.pump};
+    kelmora::PerformancePanel panel{view, s, t.engine, t.pump};
     Core core{s,        t.engine,  panel,       t.mainWindow,   t.pump,
               t.midiIn, t.midiOut, t.midiSetup, t.folder.path()};
     ManualStopWatch delayWatch;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/panel_stand_in.h"
+#include "panel/performance_panel.h"
 #include "kelmora_panel.h"
 #include "panel_control.h"
 #include "panel_pictures.h"
@@ -38,6 +38,9 @@ public:
     void Form_KeyDown(int16_t keyCode, int16_t shift) override {
         names.push_back("Form_KeyDown " + std::to_string(keyCode) + " " + std::to_string(shift));
     }
+    void Form_KeyUp(int16_t keyCode, int16_t shift) override {
+        names.push_back("Form_KeyUp " + std::to_string(keyCode) + " " + std::to_string(shift));
+    }
     void PressLost() override { names.emplace_back("PressLost"); }
 
     std::vector<std::string> names;
@@ -62,7 +65,7 @@ struct PanelWindow {
     kelmora::test::TestCore t;
     QMainWindow window;
     KelmoraPanel* kelmoraPanel = KelmoraPanel::createIn(window);
-    PanelStandIn behaviour{*kelmoraPanel, *t.session, t.engine, t.pump};
+    kelmora::PerformancePanel behaviour{*kelmoraPanel, *t.session, t.engine, t.pump};
     kelmora::Core core{*t.session, t.engine,  behaviour,   t.mainWindow,   t.pump,
                        t.midiIn,   t.midiOut, t.midiSetup, t.folder.path()};
     kelmora::test::ManualStopWatch delayWatch;

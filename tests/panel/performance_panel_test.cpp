@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/panel_stand_in.h"
+#include "panel/performance_panel.h"
 #include "core/defaults.h"
 #include "fake_panel_view.h"
 #include "test_core.h"
@@ -20,7 +20,7 @@ struct PanelTest : ::testing::Test {
     test::TestCore t;
     Session& s = *t.session;
     test::FakePanelView view;
-    PanelStandIn panel{view, s, t.engine, t.pump};
+    kelmora::PerformancePanel panel{view, s, t.engine, t.pump};
 };
 
 TEST_F(PanelTest, SelectingTheEditedModuleDrawsNothing) {

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/panel_stand_in.h"
+#include "panel/performance_panel.h"
 #include "core/engine_link.h"
 #include "core/tick_processing.h"
 #include "fake_panel_view.h"
@@ -19,11 +19,11 @@ using test::Call;
 using Bytes = std::vector<uint8_t>;
 
 // The panel whose LED bar redraw can run a test's action once, in the middle of a tick.
-class TickHookPanel : public PanelStandIn {
+class TickHookPanel : public kelmora::PerformancePanel {
 public:
-    using PanelStandIn::PanelStandIn;
+    using PerformancePanel::PerformancePanel;
     void setLEDBarFrame(int m, int frame) override {
-        PanelStandIn::setLEDBarFrame(m, frame);
+        PerformancePanel::setLEDBarFrame(m, frame);
         if (duringTick) std::exchange(duringTick, nullptr)();
     }
     std::function<void()> duringTick;

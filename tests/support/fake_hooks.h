@@ -92,6 +92,8 @@ public:
     }
     void showMessageBox(const std::string& text) override { log_.add("showMessageBox", {}, text); }
     void setModeMenus(bool songMode) override { log_.add("setModeMenus", {songMode ? 1 : 0}); }
+    void mnuPatchDec_Click() override { log_.add("mnuPatchDec_Click"); }
+    void mnuPatchInc_Click() override { log_.add("mnuPatchInc_Click"); }
 
     bool statusBarShown = false;
     bool pasteEnabled = true;
