@@ -16,6 +16,7 @@
 #include "core/engine_link.h"
 #include "core/midi_ports.h"
 #include "core/perf_record.h"
+#include "edit_pattern_commands.h"
 #include "file_names.h"
 #include "menu_tree.h"
 #include "pattern_randomizers.h"
@@ -83,6 +84,14 @@ void KelmoraMaster::connectCommands() {
         core_->panel.clearStepInc();
         close();
     });
+    on("mnuEditTransposeDown", [this] { kelmora::transposeEdited(*core_, -1); });
+    on("mnuEditTransposeUp", [this] { kelmora::transposeEdited(*core_, 1); });
+    on("mnuEditMoveLeft", [this] { kelmora::moveEdited(*core_, -1); });
+    on("mnuEditMoveRight", [this] { kelmora::moveEdited(*core_, 1); });
+    on("mnuEditLoopPt2", [this] { kelmora::loopEdited(*core_, -1); });
+    on("mnuEditLoop1", [this] { kelmora::loopEdited(*core_, 1); });
+    on("mnuPatchDec", [this] { kelmora::patchEdited(*core_, -1); });
+    on("mnuPatchInc", [this] { kelmora::patchEdited(*core_, 1); });
     on("mnuToolsRNotes", [this] { randomizePattern(*core_, PatternRandomizer::Pitch); });
     on("mnuToolsRandRest", [this] { randomizePattern(*core_, PatternRandomizer::NotesRests); });
     on("mnuToolsROctave", [this] { randomizePattern(*core_, PatternRandomizer::Octaves); });
