@@ -18,8 +18,11 @@
 #include "core/perf_record.h"
 #include "edit_pattern_commands.h"
 #include "file_names.h"
+#include "knob_clipboard.h"
 #include "menu_tree.h"
+#include "pattern_clipboard.h"
 #include "pattern_randomizers.h"
+#include "song_clipboard.h"
 
 namespace {
 
@@ -84,6 +87,10 @@ void KelmoraMaster::connectCommands() {
         core_->panel.clearStepInc();
         close();
     });
+    on("mnuEditCut", &KelmoraMaster::mnuEditCut_Click);
+    on("mnuEditPaste", [this] { kelmora::pasteClipboard(*core_); });
+    on("mnuEditCopyPattern", [this] { kelmora::copyBarKnobs(*core_); });
+    on("mnuEditPastePattern", [this] { kelmora::pasteBarKnobs(*core_); });
     on("mnuEditTransposeDown", [this] { kelmora::transposeEdited(*core_, -1); });
     on("mnuEditTransposeUp", [this] { kelmora::transposeEdited(*core_, 1); });
     on("mnuEditMoveLeft", [this] { kelmora::moveEdited(*core_, -1); });
@@ -180,6 +187,44 @@ void KelmoraMaster::setModeMenus(bool songMode) {
         if (state.caption != nullptr) action->setText(QString::fromUtf8(state.caption));
     }
     statusBar()->showMessage(QString::fromStdString(songMode ? statusSongMode : statusPattMode));
+}
+
+void KelmoraMaster::mnuEditCut_Click() {
+    if (!kelmora::beginCopy(*core_)) {
+        statusPattMode = kelmora::copyPattern(*core_);
+        showStatus(statusPattMode);
+        return;
+    }
+    if (!patternCopy_) {
+        const BarCountDialog::Design design{QStringLiteral("Copy Pattern"),
+                                            QStringLiteral("Copy Details"),
+                                            QStringLiteral("OK"),
+                                            {QStringLiteral("Copy Knobs")},
+                                            {false},
+                                            QSize(175, 135)};
+        patternCopy_ = std::make_unique<BarCountDialog>(
+            design,
+            [this](const std::string& count, const std::vector<bool>& ticks) {
+                const auto status = kelmora::copySongBars(*core_, count, ticks[0]);
+                if (!status) {
+                    dialogs_.showInformation("Enter the number of Bars to copy (1 to 1000)");
+                    return false;
+                }
+                statusSongMode = *status;
+                showStatus(statusSongMode);
+                return true;
+            },
+            this);
+        patternCopy_->setObjectName(QStringLiteral("kelmoraPatternCopy"));
+    }
+    const kelmora::Session& s = core_->session;
+    patternCopy_->showModal(QString::fromStdString(kelmora::copyPatternCaption(s.editSel)),
+                            QString::number(s.song.copyBars),
+                            QString::fromStdString(kelmora::startingAtBarText(s.song.songTick)));
+}
+
+void KelmoraMaster::showStatus(const std::string& text) {
+    statusBar()->showMessage(QString::fromStdString(text));
 }
 
 void KelmoraMaster::mnuStatusBarEnable_Click(bool checked) {
