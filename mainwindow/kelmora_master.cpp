@@ -18,11 +18,13 @@
 #include "core/perf_record.h"
 #include "edit_pattern_commands.h"
 #include "file_names.h"
+#include "initialize_commands.h"
 #include "knob_clipboard.h"
 #include "menu_tree.h"
 #include "pattern_clipboard.h"
 #include "pattern_randomizers.h"
 #include "song_clipboard.h"
+#include "song_from_edit_mode.h"
 
 namespace {
 
@@ -99,6 +101,10 @@ void KelmoraMaster::connectCommands() {
     on("mnuEditLoop1", [this] { kelmora::loopEdited(*core_, 1); });
     on("mnuPatchDec", [this] { kelmora::patchEdited(*core_, -1); });
     on("mnuPatchInc", [this] { kelmora::patchEdited(*core_, 1); });
+    on("mnuToolsClear", [this] { kelmora::clearPattern(*core_); });
+    on("mnuToolsInit", [this] { kelmora::initializePatternOrSong(*core_); });
+    on("mnuToolsInitBarfromPatt", [this] { kelmora::initBarFromEditMode(*core_); });
+    on("mnuToolsInitSongfromPatt", [this] { kelmora::initSongFromEditMode(*core_); });
     on("mnuToolsRNotes", [this] { randomizePattern(*core_, PatternRandomizer::Pitch); });
     on("mnuToolsRandRest", [this] { randomizePattern(*core_, PatternRandomizer::NotesRests); });
     on("mnuToolsROctave", [this] { randomizePattern(*core_, PatternRandomizer::Octaves); });
