@@ -25,6 +25,7 @@
 #include "pattern_randomizers.h"
 #include "song_clipboard.h"
 #include "song_from_edit_mode.h"
+#include "song_randomizer.h"
 
 namespace {
 
@@ -105,6 +106,7 @@ void KelmoraMaster::connectCommands() {
     on("mnuToolsInit", [this] { kelmora::initializePatternOrSong(*core_); });
     on("mnuToolsInitBarfromPatt", [this] { kelmora::initBarFromEditMode(*core_); });
     on("mnuToolsInitSongfromPatt", [this] { kelmora::initSongFromEditMode(*core_); });
+    on("mnuToolsSongRandom", &KelmoraMaster::mnuToolsSongRandom_Click);
     on("mnuToolsRNotes", [this] { randomizePattern(*core_, PatternRandomizer::Pitch); });
     on("mnuToolsRandRest", [this] { randomizePattern(*core_, PatternRandomizer::NotesRests); });
     on("mnuToolsROctave", [this] { randomizePattern(*core_, PatternRandomizer::Octaves); });
@@ -227,6 +229,32 @@ void KelmoraMaster::mnuEditCut_Click() {
     patternCopy_->showModal(QString::fromStdString(kelmora::copyPatternCaption(s.editSel)),
                             QString::number(s.song.copyBars),
                             QString::fromStdString(kelmora::startingAtBarText(s.song.songTick)));
+}
+
+void KelmoraMaster::mnuToolsSongRandom_Click() {
+    if (!songRandom_) {
+        const BarCountDialog::Design design{
+            QStringLiteral("Song Randomize"),
+            QStringLiteral("Radomize Details"),
+            QStringLiteral("Randomize!"),
+            {QStringLiteral("103A"), QStringLiteral("103B"), QStringLiteral("109")},
+            {true, false, false},
+            QSize(172, 170)};
+        songRandom_ = std::make_unique<BarCountDialog>(
+            design,
+            [this](const std::string& count, const std::vector<bool>& ticks) {
+                if (kelmora::randomizeSong(*core_, count, {ticks[0], ticks[1], ticks[2]})) {
+                    return true;
+                }
+                dialogs_.showInformation("Enter the number of Bars to randomize (1 to 1000)");
+                return false;
+            },
+            this);
+        songRandom_->setObjectName(QStringLiteral("kelmoraRandomPattern"));
+    }
+    songRandom_->showModal(
+        QStringLiteral("Song Randomize"), QStringLiteral("4"),
+        QString::fromStdString(kelmora::startingAtBarText(core_->session.song.songTick)));
 }
 
 void KelmoraMaster::showStatus(const std::string& text) {

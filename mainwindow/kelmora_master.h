@@ -79,6 +79,7 @@ private:
     void unlinkEngine();
 
     void mnuEditCut_Click();
+    void mnuToolsSongRandom_Click();
     // The status bar's text.
     void showStatus(const std::string& text);
     void mnuStatusBarEnable_Click(bool checked);
@@ -94,6 +95,7 @@ private:
     std::unique_ptr<ExportCommand> export_;
     std::unique_ptr<AboutWindow> about_;
     std::unique_ptr<BarCountDialog> patternCopy_;  // kelmoraPatternCopy, made on first use
+    std::unique_ptr<BarCountDialog> songRandom_;   // kelmoraRandomPattern, made on first use
     std::unique_ptr<HelpWindow> help_;
     kelmora::Engine* linkedEngine_ = nullptr;  // must outlive the window
     bool startingUp_ = false;
