@@ -17,6 +17,7 @@
 #include "core/midi_ports.h"
 #include "core/perf_record.h"
 #include "edit_pattern_commands.h"
+#include "calculator_window.h"
 #include "file_names.h"
 #include "initialize_commands.h"
 #include "knob_clipboard.h"
@@ -26,6 +27,7 @@
 #include "song_clipboard.h"
 #include "song_from_edit_mode.h"
 #include "song_randomizer.h"
+#include "window_placement.h"
 
 namespace {
 
@@ -107,6 +109,11 @@ void KelmoraMaster::connectCommands() {
     on("mnuToolsInitBarfromPatt", [this] { kelmora::initBarFromEditMode(*core_); });
     on("mnuToolsInitSongfromPatt", [this] { kelmora::initSongFromEditMode(*core_); });
     on("mnuToolsSongRandom", &KelmoraMaster::mnuToolsSongRandom_Click);
+    on("mnuToolsCalc", [this] {
+        CalculatorWindow calculator(core_->session.perfRecord.tempo, this);
+        centreOnScreen(calculator);
+        calculator.exec();
+    });
     on("mnuToolsRNotes", [this] { randomizePattern(*core_, PatternRandomizer::Pitch); });
     on("mnuToolsRandRest", [this] { randomizePattern(*core_, PatternRandomizer::NotesRests); });
     on("mnuToolsROctave", [this] { randomizePattern(*core_, PatternRandomizer::Octaves); });
