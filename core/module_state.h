@@ -24,6 +24,19 @@ inline ModuleState moduleState(PerfRecord& r, int m) {
     return {r.m109.currBank, r.m109.currPatt, r.m109.nextBank, r.m109.nextPatt};
 }
 
+// Module m's knobs: a bass-line module m owns knobs 6m..6m+5, the 109 knobs 12..19.
+struct ModuleKnobs {
+    int first;
+    int count;
+};
+constexpr ModuleKnobs moduleKnobs(int m) {
+    return m < 2 ? ModuleKnobs{6 * m, 6} : ModuleKnobs{12, 8};
+}
+// The two bass-line modules are one kind, the 109 the other: copies pass only within a kind.
+constexpr bool sameModuleKind(int a, int b) {
+    return (a < 2) == (b < 2);
+}
+
 // Whether (bank, patt) names one of a module's 32 patterns.
 constexpr bool isBankPatt(int bank, int patt) {
     return bank >= 0 && bank <= 3 && patt >= 0 && patt <= 7;

@@ -1,5 +1,6 @@
 #include "random_numbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kelmora {
@@ -14,6 +15,11 @@ float RandomNumbers::next() {
 int32_t randomTimes(RandomNumbers& random, int32_t factor) {
     // The default rounding mode is to nearest, ties to even.
     return static_cast<int32_t>(std::lrint(random.next() * static_cast<float>(factor)));
+}
+
+int32_t randomBelow(RandomNumbers& random, int32_t count) {
+    const double scaled = std::floor(static_cast<double>(random.next()) * count);
+    return static_cast<int32_t>(std::clamp(scaled, 0.0, static_cast<double>(count - 1)));
 }
 
 }  // namespace kelmora

@@ -25,4 +25,8 @@ private:
 // A fresh number times `factor`, rounded to the nearest integer, halves to even.
 int32_t randomTimes(RandomNumbers& random, int32_t factor);
 
+// The integer part of a fresh number times `count`, kept within 0..count - 1 even when a
+// number rounds up to 1.
+int32_t randomBelow(RandomNumbers& random, int32_t count);
+
 }  // namespace kelmora

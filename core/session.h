@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "clipboards.h"
 #include "knob_automation.h"
 #include "midi_config.h"
 #include "perf_record.h"
@@ -29,6 +30,8 @@ struct Session {
     bool bClipEmpty = false;
     bool bClipIs109 = false;
     std::array<uint8_t, kDrumLanes> clipKnobs{};
+    SongCopyBuffer songClip;
+    KnobClipboard knobClip;
 
     bool bPlaying = false;
     bool bSongMode = false;

@@ -16,10 +16,19 @@
 #include "core/engine_link.h"
 #include "core/midi_ports.h"
 #include "core/perf_record.h"
+#include "edit_pattern_commands.h"
+#include "calculator_window.h"
 #include "file_names.h"
+#include "initialize_commands.h"
+#include "knob_clipboard.h"
 #include "menu_tree.h"
+#include "pattern_clipboard.h"
 #include "pattern_randomizers.h"
 #include "rebirth_to_midi_dialog.h"
+#include "song_clipboard.h"
+#include "song_from_edit_mode.h"
+#include "song_randomizer.h"
+#include "window_placement.h"
 
 namespace {
 
@@ -84,6 +93,28 @@ void KelmoraMaster::connectCommands() {
     on("mnuFileExit", [this] {
         core_->panel.clearStepInc();
         close();
+    });
+    on("mnuEditCut", &KelmoraMaster::mnuEditCut_Click);
+    on("mnuEditPaste", [this] { kelmora::pasteClipboard(*core_); });
+    on("mnuEditCopyPattern", [this] { kelmora::copyBarKnobs(*core_); });
+    on("mnuEditPastePattern", [this] { kelmora::pasteBarKnobs(*core_); });
+    on("mnuEditTransposeDown", [this] { kelmora::transposeEdited(*core_, -1); });
+    on("mnuEditTransposeUp", [this] { kelmora::transposeEdited(*core_, 1); });
+    on("mnuEditMoveLeft", [this] { kelmora::moveEdited(*core_, -1); });
+    on("mnuEditMoveRight", [this] { kelmora::moveEdited(*core_, 1); });
+    on("mnuEditLoopPt2", [this] { kelmora::loopEdited(*core_, -1); });
+    on("mnuEditLoop1", [this] { kelmora::loopEdited(*core_, 1); });
+    on("mnuPatchDec", [this] { kelmora::patchEdited(*core_, -1); });
+    on("mnuPatchInc", [this] { kelmora::patchEdited(*core_, 1); });
+    on("mnuToolsClear", [this] { kelmora::clearPattern(*core_); });
+    on("mnuToolsInit", [this] { kelmora::initializePatternOrSong(*core_); });
+    on("mnuToolsInitBarfromPatt", [this] { kelmora::initBarFromEditMode(*core_); });
+    on("mnuToolsInitSongfromPatt", [this] { kelmora::initSongFromEditMode(*core_); });
+    on("mnuToolsSongRandom", &KelmoraMaster::mnuToolsSongRandom_Click);
+    on("mnuToolsCalc", [this] {
+        CalculatorWindow calculator(core_->session.perfRecord.tempo, this);
+        centreOnScreen(calculator);
+        calculator.exec();
     });
     on("mnuToolsRNotes", [this] { randomizePattern(*core_, PatternRandomizer::Pitch); });
     on("mnuToolsRandRest", [this] { randomizePattern(*core_, PatternRandomizer::NotesRests); });
@@ -181,6 +212,70 @@ void KelmoraMaster::mnuPatchDec_Click() {
 
 void KelmoraMaster::mnuPatchInc_Click() {
     menuItem("mnuPatchInc")->trigger();
+}
+
+void KelmoraMaster::mnuEditCut_Click() {
+    if (!kelmora::beginCopy(*core_)) {
+        statusPattMode = kelmora::copyPattern(*core_);
+        showStatus(statusPattMode);
+        return;
+    }
+    if (!patternCopy_) {
+        const BarCountDialog::Design design{QStringLiteral("Copy Pattern"),
+                                            QStringLiteral("Copy Details"),
+                                            QStringLiteral("OK"),
+                                            {QStringLiteral("Copy Knobs")},
+                                            {false},
+                                            QSize(175, 135)};
+        patternCopy_ = std::make_unique<BarCountDialog>(
+            design,
+            [this](const std::string& count, const std::vector<bool>& ticks) {
+                const auto status = kelmora::copySongBars(*core_, count, ticks[0]);
+                if (!status) {
+                    dialogs_.showInformation("Enter the number of Bars to copy (1 to 1000)");
+                    return false;
+                }
+                statusSongMode = *status;
+                showStatus(statusSongMode);
+                return true;
+            },
+            this);
+        patternCopy_->setObjectName(QStringLiteral("kelmoraPatternCopy"));
+    }
+    const kelmora::Session& s = core_->session;
+    patternCopy_->showModal(QString::fromStdString(kelmora::copyPatternCaption(s.editSel)),
+                            QString::number(s.song.copyBars),
+                            QString::fromStdString(kelmora::startingAtBarText(s.song.songTick)));
+}
+
+void KelmoraMaster::mnuToolsSongRandom_Click() {
+    if (!songRandom_) {
+        const BarCountDialog::Design design{
+            QStringLiteral("Song Randomize"),
+            QStringLiteral("Radomize Details"),
+            QStringLiteral("Randomize!"),
+            {QStringLiteral("103A"), QStringLiteral("103B"), QStringLiteral("109")},
+            {true, false, false},
+            QSize(172, 170)};
+        songRandom_ = std::make_unique<BarCountDialog>(
+            design,
+            [this](const std::string& count, const std::vector<bool>& ticks) {
+                if (kelmora::randomizeSong(*core_, count, {ticks[0], ticks[1], ticks[2]})) {
+                    return true;
+                }
+                dialogs_.showInformation("Enter the number of Bars to randomize (1 to 1000)");
+                return false;
+            },
+            this);
+        songRandom_->setObjectName(QStringLiteral("kelmoraRandomPattern"));
+    }
+    songRandom_->showModal(
+        QStringLiteral("Song Randomize"), QStringLiteral("4"),
+        QString::fromStdString(kelmora::startingAtBarText(core_->session.song.songTick)));
+}
+
+void KelmoraMaster::showStatus(const std::string& text) {
+    statusBar()->showMessage(QString::fromStdString(text));
 }
 
 void KelmoraMaster::mnuStatusBarEnable_Click(bool checked) {

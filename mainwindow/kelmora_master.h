@@ -9,6 +9,7 @@
 #include "core/core.h"
 #include "core/engine_messages.h"
 #include "core/hooks.h"
+#include "bar_count_dialog.h"
 #include "document_commands.h"
 #include "export_command.h"
 #include "help_window.h"
@@ -80,6 +81,10 @@ private:
     void MDIForm_Unload();
     void unlinkEngine();
 
+    void mnuEditCut_Click();
+    void mnuToolsSongRandom_Click();
+    // The status bar's text.
+    void showStatus(const std::string& text);
     void mnuStatusBarEnable_Click(bool checked);
     void mnuHelpContents_Click();
     void mnuHelpAbout_Click();
@@ -92,6 +97,8 @@ private:
     std::unique_ptr<kelmora::RebirthImportCommands> rebirthImports_;
     std::unique_ptr<ExportCommand> export_;
     std::unique_ptr<AboutWindow> about_;
+    std::unique_ptr<BarCountDialog> patternCopy_;  // kelmoraPatternCopy, made on first use
+    std::unique_ptr<BarCountDialog> songRandom_;   // kelmoraRandomPattern, made on first use
     std::unique_ptr<HelpWindow> help_;
     kelmora::Engine* linkedEngine_ = nullptr;  // must outlive the window
     bool startingUp_ = false;

@@ -69,6 +69,10 @@ void QtUserDialogs::showExclamation(const std::string& text) {
     messageBox(window_, QMessageBox::Warning, text, QMessageBox::Ok);
 }
 
+void QtUserDialogs::showInformation(const std::string& text) {
+    messageBox(window_, QMessageBox::Information, text, QMessageBox::Ok);
+}
+
 void QtUserDialogs::showStop(const std::string& text) {
     messageBox(window_, QMessageBox::Critical, text, QMessageBox::Ok);
 }

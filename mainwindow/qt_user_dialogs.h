@@ -17,6 +17,7 @@ public:
     kelmora::SaveAnswer askYesNoCancel(const std::string& text) override;
     bool askOkCancel(const std::string& text) override;
     void showExclamation(const std::string& text) override;
+    void showInformation(const std::string& text) override;
     void showStop(const std::string& text) override;
     std::string getOpenFileName(const kelmora::FileDialogRequest& request) override;
     std::string getSaveFileName(const kelmora::FileDialogRequest& request) override;

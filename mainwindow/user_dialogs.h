@@ -26,6 +26,8 @@ public:
     virtual bool askOkCancel(const std::string& text) = 0;
     // Exclamation icon and OK.
     virtual void showExclamation(const std::string& text) = 0;
+    // Information icon and OK.
+    virtual void showInformation(const std::string& text) = 0;
     // Stop icon and OK.
     virtual void showStop(const std::string& text) = 0;
     // The chosen path; empty when the dialog was cancelled. A file that exists is not

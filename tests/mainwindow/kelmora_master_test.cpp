@@ -6,11 +6,13 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -18,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "bar_count_dialog.h"
+#include "calculator_window.h"
 #include "core/defaults.h"
 #include "help_window.h"
 #include "kelmora_panel.h"
@@ -213,6 +217,9 @@ private slots:
     void closeStopsPlayingThenUnloads();
     void saveFailureDoesNotStopClose();
     void helpContentsShowsOwnPage();
+    void copyAndPasteKeysCopyAPatternToAnotherModule();
+    void songDialogsActOnTheSong();
+    void calculatorOpensAtTheTempo();
 };
 
 void KelmoraMasterTest::loadLinksEngineAndNamesUntitledDocument() {
@@ -429,6 +436,98 @@ void KelmoraMasterTest::helpContentsShowsOwnPage() {
     }
     s.window.close();
     QVERIFY(!help->isVisible());
+}
+
+void KelmoraMasterTest::copyAndPasteKeysCopyAPatternToAnotherModule() {
+    Started s;
+    s.showActive();
+    kelmora::Session& session = s.core.session;
+    QVERIFY(!s.item("mnuEditPaste")->isEnabled());
+    session.perfRecord.m103[0].pattern[0].step[3].note = 9;
+    session.perfRecord.m103[1].currPatt = 4;
+    QTest::keyClick(&s.window, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(s.item("mnuEditPaste")->isEnabled());
+    QCOMPARE(s.kelmoraStatus()->currentMessage(),
+             QStringLiteral("COPY: Module 103A ( current pattern and knobs )."));
+    session.editSel = 1;
+    QTest::keyClick(&s.window, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(session.perfRecord.m103[1].pattern[4].step[3].note, int16_t{9});
+    QVERIFY(session.bDirty);
+}
+
+// Runs `act` on the modal bar-count dialog named `name` once it shows.
+void whenDialogShows(KelmoraMaster& window, const char* name,
+                     std::function<void(BarCountDialog&)> act) {
+    QTimer::singleShot(0, &window, [&window, name, act] {
+        auto* dialog = window.findChild<BarCountDialog*>(QString::fromUtf8(name));
+        QVERIFY(dialog != nullptr && dialog->isVisible());
+        act(*dialog);
+    });
+}
+
+void KelmoraMasterTest::songDialogsActOnTheSong() {
+    Started s;
+    s.showActive();
+    kelmora::Session& session = s.core.session;
+    session.bSongMode = true;
+    s.window.setModeMenus(true);
+    session.song.songTick = 16 * 997;
+    session.song.songTable[0][998].patt = 6;
+    whenDialogShows(s.window, "kelmoraPatternCopy", [&](BarCountDialog& dialog) {
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Copy Pattern [103A]"));
+        QCOMPARE(dialog.countBox()->text(), QStringLiteral("1"));
+        QCOMPARE(dialog.startingBarLabel()->text(), QStringLiteral("[ Starting at Bar: 998  ]"));
+        dialog.countBox()->setText(QStringLiteral("nan"));
+        dialog.actionButton()->click();
+        QVERIFY(dialog.isVisible());
+        dialog.countBox()->setText(QStringLiteral("5"));
+        dialog.actionButton()->click();
+        QVERIFY(!dialog.isVisible());
+    });
+    s.item("mnuEditCut")->trigger();
+    QCOMPARE(s.dialogs.messages,
+             std::vector<std::string>{"Enter the number of Bars to copy (1 to 1000)"});
+    QCOMPARE(session.song.copyBars, 3);
+    QCOMPARE(s.kelmoraStatus()->currentMessage(),
+             QStringLiteral("SONG COPY: ( 103A Patterns ) from BAR  998 thru  1000 ."));
+
+    session.song.songTick = 0;
+    session.bDirty = false;
+    session.randomNumbers.replaceWith([] { return 0.99F; });
+    whenDialogShows(s.window, "kelmoraRandomPattern", [](BarCountDialog& dialog) {
+        QCOMPARE(dialog.countBox()->text(), QStringLiteral("4"));
+        QVERIFY(dialog.box(0)->isChecked() && !dialog.box(2)->isChecked());
+        dialog.countBox()->setText(QStringLiteral("2"));
+        dialog.actionButton()->click();
+    });
+    s.item("mnuToolsSongRandom")->trigger();
+    QCOMPARE(session.song.songTable[0][1].patt, uint8_t{7});
+    QCOMPARE(session.song.songTable[0][1].bank, uint8_t{3});
+    QCOMPARE(session.song.songTable[0][2].bank, uint8_t{0});
+    QVERIFY(session.bDirty);
+}
+
+void KelmoraMasterTest::calculatorOpensAtTheTempo() {
+    Started s;
+    s.showActive();
+    s.core.session.perfRecord.tempo = 140;
+    QTimer::singleShot(0, &s.window, [&s] {
+        auto* calculator = s.window.findChild<CalculatorWindow*>();
+        QVERIFY(calculator != nullptr);
+        QCOMPARE(calculator->Text1->text(), QStringLiteral("140"));
+        QCOMPARE(calculator->Text2->text(), QStringLiteral("16"));
+        QCOMPARE(calculator->Label4->text(), QStringLiteral("1712"));
+        QCOMPARE(calculator->Label7->text(), QStringLiteral("0"));
+        calculator->Text4->setText(QStringLiteral("120"));
+        calculator->Command2->click();
+        QCOMPARE(calculator->Label7->text(), QStringLiteral("- 2.67"));
+        calculator->Text2->setText(QStringLiteral("abc"));
+        calculator->Command1->click();
+        QCOMPARE(calculator->Label4->text(), QStringLiteral("1712"));
+        calculator->cmdOK->click();
+    });
+    s.item("mnuToolsCalc")->trigger();
+    QVERIFY(s.window.findChild<CalculatorWindow*>() == nullptr);
 }
 
 QTEST_MAIN(KelmoraMasterTest)

@@ -21,6 +21,7 @@ public:
         return next(okAnswers, false);
     }
     void showExclamation(const std::string& text) override { messages.push_back(text); }
+    void showInformation(const std::string& text) override { messages.push_back(text); }
     void showStop(const std::string& text) override { stops.push_back(text); }
     std::string getOpenFileName(const FileDialogRequest& request) override {
         openRequests.push_back(request);

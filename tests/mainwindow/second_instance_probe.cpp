@@ -17,6 +17,7 @@ public:
     }
     bool askOkCancel(const std::string&) override { return false; }
     void showExclamation(const std::string& text) override { std::cout << text; }
+    void showInformation(const std::string& text) override { std::cout << text; }
     void showStop(const std::string& text) override { std::cout << text; }
     std::string getOpenFileName(const kelmora::FileDialogRequest&) override { return {}; }
     std::string getSaveFileName(const kelmora::FileDialogRequest&) override { return {}; }
