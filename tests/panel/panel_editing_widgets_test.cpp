@@ -1,9 +1,10 @@
 #include <QMainWindow>
 #include <QTest>
 
-#include "panel/performance_panel.h"
 #include "kelmora_panel.h"
+#include "panel/performance_panel.h"
 #include "panel_control.h"
+#include "panel_in_window.h"
 #include "test_core.h"
 
 using kelmora::Control;
@@ -11,28 +12,7 @@ using kelmora::test::Call;
 
 namespace {
 
-// The panel in a main window, with its behaviour over a fresh session.
-struct PanelWindow {
-    PanelWindow() {
-        behaviour.setCore(core, delayWatch);
-        window.resize(900, 600);
-        kelmoraPanel->GraphicModeAdjust();
-        kelmoraPanel->loadKnobs(behaviour);
-        window.show();
-    }
-    void click(Control c, int index) {
-        QWidget* control = kelmoraPanel->control(c, index);
-        QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
-    }
-
-    kelmora::test::TestCore t;
-    QMainWindow window;
-    KelmoraPanel* kelmoraPanel = KelmoraPanel::createIn(window);
-    kelmora::PerformancePanel behaviour{*kelmoraPanel, *t.session, t.engine, t.pump};
-    kelmora::Core core{*t.session, t.engine,  behaviour,   t.mainWindow,   t.pump,
-                       t.midiIn,   t.midiOut, t.midiSetup, t.folder.path()};
-    kelmora::test::ManualStopWatch delayWatch;
-};
+using PanelWindow = kelmora::test::PanelInWindow;
 
 }  // namespace
 

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "panel/performance_panel.h"
 #include "kelmora_panel.h"
+#include "panel/performance_panel.h"
 #include "panel_control.h"
+#include "panel_in_window.h"
 #include "panel_pictures.h"
 #include "pixel_places.h"
 #include "strip_geometry.h"
@@ -52,24 +53,7 @@ void send(QWidget& widget, QEvent::Type type, Qt::MouseButton button, QPoint at 
     QCoreApplication::sendEvent(&widget, &event);
 }
 
-// The panel in a main window of the given size, with its behaviour over a fresh session.
-struct PanelWindow {
-    explicit PanelWindow(QSize size) {
-        behaviour.setCore(core, delayWatch);
-        window.resize(size);
-        kelmoraPanel->GraphicModeAdjust();
-        kelmoraPanel->loadKnobs(behaviour);
-        window.show();
-    }
-
-    kelmora::test::TestCore t;
-    QMainWindow window;
-    KelmoraPanel* kelmoraPanel = KelmoraPanel::createIn(window);
-    kelmora::PerformancePanel behaviour{*kelmoraPanel, *t.session, t.engine, t.pump};
-    kelmora::Core core{*t.session, t.engine,  behaviour,   t.mainWindow,   t.pump,
-                       t.midiIn,   t.midiOut, t.midiSetup, t.folder.path()};
-    kelmora::test::ManualStopWatch delayWatch;
-};
+using PanelWindow = kelmora::test::PanelInWindow;
 
 }  // namespace
 
