@@ -155,6 +155,14 @@ void KelmoraPanel::loadKnobs(kelmora::PerformancePanel& behaviour) {
     behaviour.loadKnobs();
 }
 
+void KelmoraPanel::releaseEvents() {
+    QCoreApplication::instance()->removeEventFilter(this);
+    events_ = nullptr;
+    for (const std::vector<PanelControl*>& members : controls_) {
+        for (PanelControl* control : members) control->setEvents(nullptr);
+    }
+}
+
 void KelmoraPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!placed_) Form_Load();

@@ -37,6 +37,7 @@ public:
     bool lampLit(int step) const override;
     void setLampLit(int step, bool lit) override;
     void setEnabled(kelmora::Control c, int index, bool enabled) override;
+    void releaseEvents() override;
     int twipsPerPixelY() const override { return ty_; }
     using QWidget::setEnabled;
 

@@ -29,6 +29,10 @@ public:
 
     // A disabled control takes no mouse input; a disabled readout is grayed.
     virtual void setEnabled(Control c, int index, bool enabled) = 0;
+
+    // The behaviour the view reports its events to is going: from now on none reaches it (the
+    // view outlives it and still hides, loses focus and sees keys while its window closes).
+    virtual void releaseEvents() = 0;
 };
 
 }  // namespace kelmora

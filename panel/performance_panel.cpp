@@ -13,7 +13,6 @@ namespace {
 
 using enum Control;
 
-
 }  // namespace
 
 int flagFrame(int16_t flag) {
@@ -44,6 +43,10 @@ int numberShown(const std::string& text) {
 PerformancePanel::PerformancePanel(PanelView& view, Session& session, Engine& engine,
                                    EventPump& pump)
     : view_(view), session_(session), engine_(engine), pump_(pump) {}
+
+PerformancePanel::~PerformancePanel() {
+    view_.releaseEvents();
+}
 
 void PerformancePanel::loadKnobs() {
     for (int k = 12; k < kKnobs; ++k) showFrame(knobSprite, k, knobFrame(defaultKnobValue(k)));

@@ -46,6 +46,9 @@ std::optional<KeyMapEntry> mappedKey(const MidiConfig& config, int16_t keyCode);
 class PerformancePanel : public PanelHooks, public PanelEvents {
 public:
     PerformancePanel(PanelView& view, Session& session, Engine& engine, EventPump& pump);
+    ~PerformancePanel() override;
+    PerformancePanel(const PerformancePanel&) = delete;
+    PerformancePanel& operator=(const PerformancePanel&) = delete;
 
     // The core refers to the panel, so it is made after it and linked here, before the transport
     // runs. `delayWatch` times the press animation of the transport buttons.

@@ -13,6 +13,7 @@ namespace kelmora::test {
 // nothing.
 class FakePanelView : public PanelView {
 public:
+    void releaseEvents() override {}
     int frame(Control c, int index) const override {
         const auto at = frames.find({c, index});
         return at == frames.end() ? 0 : at->second;

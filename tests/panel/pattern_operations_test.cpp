@@ -125,15 +125,15 @@ TEST_F(PatternOperationsTest, TranspositionCrossesOctavesUntilTheirEnds) {
         EXPECT_EQ(after.note, c.note) << n;
         EXPECT_EQ(after.up, c.up) << n;
         EXPECT_EQ(after.down, c.down) << n;
-        std::vector<const char*> names;
+        std::vector<std::string> names;
         for (const Call& call : engineCallsAt(3)) {
-            names.push_back(call.name.c_str());
+            names.push_back(call.name);
             if (call.name == "Set103Note32") {
                 EXPECT_EQ(call.args.back(), c.note) << n;
             }
         }
         ASSERT_EQ(names.size(), c.calls.size()) << n;
-        for (std::size_t i = 0; i < names.size(); ++i) EXPECT_STREQ(names[i], c.calls[i]) << n;
+        for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(names[i], c.calls[i]) << n;
     }
 }
 
