@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "blank_text.h"
 #include "file_write.h"
 #include "record_bytes.h"
 
@@ -21,23 +22,14 @@ void keepIfOutside(std::array<T, N>& values, const std::array<T, N>& current, in
     for (std::size_t i = 0; i < N; ++i) keepIfOutside(values[i], current[i], low, high);
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 bool isLineEnd(char c) {
     return c == '\r' || c == '\n';
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text;
 }
 
 // The fields of one line: quoted captions are taken as they stand up to the closing quote,
 // unquoted ones up to the next comma, trimmed. A blank line holds no field.
 void addLineFields(std::string_view line, std::vector<std::string>& captions) {
-    if (trimmed(line).empty()) return;
+    if (withoutBlanks(line).empty()) return;
     std::size_t pos = 0;
     while (captions.size() < static_cast<std::size_t>(kKnobs)) {
         while (pos < line.size() && isBlank(line[pos])) ++pos;
@@ -48,7 +40,7 @@ void addLineFields(std::string_view line, std::vector<std::string>& captions) {
             comma = line.find(',', close);
         } else {
             comma = line.find(',', pos);
-            captions.emplace_back(trimmed(line.substr(pos, comma - pos)));
+            captions.emplace_back(withoutBlanks(line.substr(pos, comma - pos)));
         }
         if (comma == std::string_view::npos) return;
         pos = comma + 1;

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/blank_text.h"
 #include "file_names.h"
 #include "rebirth_song.h"
 
@@ -37,10 +38,6 @@ constexpr FieldRule kFields[kConverterFields] = {
 
 constexpr int kBassLineFields = MID_303_MIDI_Channel - TOP_303_MIDI_Channel;
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 }  // namespace
 
 const ConverterFieldInfo& converterField(int field) {
@@ -56,8 +53,7 @@ ConverterTexts converterDesignTexts() {
 }
 
 std::optional<int> readFieldNumber(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    text = withoutBlanks(text);
     if (text.empty()) return std::nullopt;
     int64_t value = 0;
     for (const char c : text) {

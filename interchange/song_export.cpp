@@ -5,22 +5,16 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/blank_text.h"
 #include "export_renderer.h"
 #include "file_names.h"
 #include "midifile/midi_file_writer.h"
 
 namespace kelmora {
-namespace {
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<double> readBarCount(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    text = withoutBlanks(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';

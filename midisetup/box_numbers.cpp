@@ -5,12 +5,11 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/blank_text.h"
+
 namespace kelmora {
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -57,16 +56,10 @@ std::optional<double> fieldValue(std::string_view number) {
     return value;
 }
 
-std::string_view withoutLeadingBlanks(std::string_view text) {
-    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
-    return text;
-}
-
 }  // namespace
 
 std::optional<double> wholeBoxNumber(std::string_view text) {
-    text = withoutLeadingBlanks(text);
-    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    text = withoutBlanks(text);
     const std::size_t length = numberLength(text);
     if (length == 0 || length != text.size()) return std::nullopt;
     return fieldValue(text);
