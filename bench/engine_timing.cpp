@@ -1,11 +1,13 @@
 // Plays notes on every step of both bass-line modules and four drum voices at 240 BPM on the
-// real-time engine and prints how well it keeps time: the tempo its clock messages give, how far
-// each message's send time lies from its ideal time (the thread path), the same at a JACK MIDI
-// input through a JACK server with the dummy driver (raw, and against the ideal time each message
-// was sent with, less the constant delay), the clock thread's CPU time, and the CPU of the
-// engine with its MIDI client while stopped and while playing.
+// real-time engine through a JACK server with the dummy driver, and prints how well it keeps time:
+// the tempo its clock messages give and how far each message lies from its ideal time, at the
+// engine's send (the thread path, as through the ALSA sequencer) and at a JACK MIDI input (against
+// the ideal time each message was sent with, less the constant delay), once with the engine
+// sending each tick when it is due and once handing it over ahead as it does under JACK; the
+// clock thread's CPU time, and the CPU of the engine with its MIDI client while stopped and while
+// playing.
 //
-// Usage: engine_timing [seconds of playback, default 30]
+// Usage: engine_timing [seconds of playback per run, default 30]
 
 #include <poll.h>
 #include <pthread.h>
@@ -83,6 +85,7 @@ private:
             system_.note(bytes[0], idealNs);
             target_->sendAt(bytes, idealNs);
         }
+        int64_t leadNs() const override { return target_->leadNs(); }
 
     private:
         TimedSystem& system_;
@@ -194,12 +197,25 @@ void print(const char* path, const Figures& f) {
                 (f.tempo - kTempo) / kTempo * 100, f.p50Ms, f.p99Ms, f.maxMs);
 }
 
-int run(int seconds) {
-    const test::JackServer server;
+struct Phase {
+    std::vector<Timed> sent;
+    std::vector<Timed> arrived;
+    double playingCpu = 0;   // % of a core: the engine, its MIDI client and the window thread
+    double clockCpu = 0;     // % of a core: the clock thread alone
+    double receiverCpu = 0;  // % of a core: the receiver's JACK thread while stopped
+    double stoppedCpu = 0;   // % of a core, measured when stoppedSeconds > 0
+    uint64_t dropped = 0;
+    uint64_t late = 0;
+    bool realtime = false;  // whether the clock thread got SCHED_FIFO
+};
+
+// `stoppedSeconds` with the port open and the engine stopped, then `seconds` of playback, through
+// a JACK MIDI system of its own whose ports take messages `leadNs` ahead.
+Phase play(test::JackReceiver& receiver, int64_t leadNs, int stoppedSeconds, int seconds) {
     // Per 16th step: six clocks, two bass notes and four drum hits, each ended again.
     const std::size_t room = static_cast<std::size_t>(seconds) * 16 * 24 + 1024;
-    test::JackReceiver receiver(room);
-    JackMidiSystem jack;
+    const std::size_t arrivedBefore = receiver.arrivals().size();
+    JackMidiSystem jack(leadNs);
     TimedSystem timed(jack, room);
     int device = -1;
     for (int d = 0; d < timed.outputDeviceCount(); ++d) {
@@ -222,27 +238,55 @@ int run(int seconds) {
             engine.deliverMessages();
         }
     };
-    const int64_t stoppedNs = std::min<int64_t>(seconds, 10) * 1'000'000'000;
-    double cpuAt = programCpu(receiverThread);
-    runFor(stoppedNs);
-    const double stoppedCpu = (programCpu(receiverThread) - cpuAt) / (stoppedNs / 1e9) * 100;
+    Phase phase;
+    phase.realtime = engine.realtimeScheduling();
+    if (stoppedSeconds > 0) {
+        const double cpuAt = programCpu(receiverThread);
+        const double receiverAt = cpuSeconds(receiverThread);
+        runFor(int64_t{stoppedSeconds} * 1'000'000'000);
+        phase.stoppedCpu = (programCpu(receiverThread) - cpuAt) / stoppedSeconds * 100;
+        phase.receiverCpu = (cpuSeconds(receiverThread) - receiverAt) / stoppedSeconds * 100;
+    }
 
-    const std::chrono::nanoseconds cpuBefore = engine.clockThreadCpuTime();
-    cpuAt = programCpu(receiverThread);
+    const std::chrono::nanoseconds clockBefore = engine.clockThreadCpuTime();
+    const double cpuAt = programCpu(receiverThread);
     engine.StartKelmoraTimer32(60000 / kTempo / 4 / 6, 0);
     runFor(int64_t{seconds} * 1'000'000'000);
-    const double playingCpu = (programCpu(receiverThread) - cpuAt) / seconds * 100;
+    phase.playingCpu = (programCpu(receiverThread) - cpuAt) / seconds * 100;
     engine.StopKelmoraTimer32();
     engine.CloseMidiPort32();  // returns once the stop has gone out
-    const std::chrono::nanoseconds cpu = engine.clockThreadCpuTime() - cpuBefore;
+    phase.clockCpu =
+        std::chrono::duration<double>(engine.clockThreadCpuTime() - clockBefore).count() /
+        seconds * 100;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the last JACK periods
 
-    const std::vector<Timed> sent = timed.sent();
-    if (sent.empty()) throw std::runtime_error("nothing was sent");
-    std::vector<Timed> arrived;
-    for (const test::JackReceiver::Arrival& a : receiver.arrivals()) {
-        arrived.push_back({a.ns, a.bytes.empty() ? uint8_t{0} : a.bytes[0]});
+    phase.sent = timed.sent();
+    if (phase.sent.empty()) throw std::runtime_error("nothing was sent");
+    const std::vector<test::JackReceiver::Arrival> arrivals = receiver.arrivals();
+    for (std::size_t i = arrivedBefore; i < arrivals.size(); ++i) {
+        const test::JackReceiver::Arrival& a = arrivals[i];
+        phase.arrived.push_back({a.ns, a.bytes.empty() ? uint8_t{0} : a.bytes[0]});
     }
+    phase.dropped = jack.droppedMessages();
+    phase.late = jack.lateMessages();
+    return phase;
+}
+
+void printAtJack(const char* path, const Phase& phase) {
+    double constantDelayMs = 0;
+    print(path, measureAgainstIdeal(phase.arrived, phase.sent, constantDelayMs));
+    std::printf("%-26s constant delay removed: %.3f ms; late %llu, dropped %llu\n", "",
+                constantDelayMs, static_cast<unsigned long long>(phase.late),
+                static_cast<unsigned long long>(phase.dropped));
+}
+
+int run(int seconds) {
+    const test::JackServer server;
+    test::JackReceiver receiver(static_cast<std::size_t>(seconds) * 16 * 24 * 2 + 2048);
+    // The program as it runs under JACK, then with a port that takes nothing ahead, so that the
+    // engine sends each tick when it is due, as it does through the ALSA sequencer.
+    const Phase ahead = play(receiver, JackMidiSystem::kLeadNs, std::min(seconds, 10), seconds);
+    const Phase onTime = play(receiver, 0, 0, seconds);
 
     std::printf(
         "engine_timing: %d s at %d BPM, notes on every step of 103A, 103B and four 109 "
@@ -250,22 +294,19 @@ int run(int seconds) {
         seconds, kTempo);
     std::printf(
         "clock thread: %s; JACK server: dummy driver, 48000 Hz, 256 frames (5.33 ms), %s\n",
-        engine.realtimeScheduling() ? "SCHED_FIFO" : "SCHED_FIFO refused, normal scheduling",
+        ahead.realtime ? "SCHED_FIFO" : "SCHED_FIFO refused, normal scheduling",
         server.realtime() ? "real-time" : "not real-time");
     std::printf("%-26s %9s %12s %11s %8s %8s %8s\n", "", "messages", "tempo (BPM)", "error",
                 "p50 ms", "p99 ms", "max ms");
-    // Both measured from the moment the Start byte left the engine.
-    print("thread path (port send)", measure(sent, sent.front().ns));
-    print("JACK receiver (raw)", measure(arrived, sent.front().ns));
-    double constantDelayMs = 0;
-    print("JACK receiver vs ideal", measureAgainstIdeal(arrived, sent, constantDelayMs));
-    std::printf("JACK constant delay removed above: %.3f ms; dropped messages: %llu\n",
-                constantDelayMs, static_cast<unsigned long long>(jack.droppedMessages()));
-    const double cpuShare = std::chrono::duration<double>(cpu).count() / seconds * 100;
-    std::printf("clock thread CPU: %.3f ms per second of playback (%.3f %% of a core)\n",
-                cpuShare * 10, cpuShare);
-    std::printf("engine and MIDI CPU: %.2f %% of a core playing, %.2f %% stopped\n", playingCpu,
-                stoppedCpu);
+    // Measured from the moment the Start byte left the engine.
+    print("thread path (send times)", measure(onTime.sent, onTime.sent.front().ns));
+    printAtJack("JACK, sent when due", onTime);
+    printAtJack("JACK, sent ahead", ahead);
+    std::printf("clock thread CPU: %.3f %% of a core playing\n", ahead.clockCpu);
+    std::printf("engine and MIDI CPU: %.2f %% of a core playing, %.2f %% stopped\n",
+                ahead.playingCpu, ahead.stoppedCpu);
+    std::printf("the receiver's JACK thread, a client that only reads its input: %.2f %% stopped\n",
+                ahead.receiverCpu);
     std::printf(
         "targets: tempo error below 0.01 %%; thread path p99 below 0.5 ms, max below 2 ms; "
         "JACK vs ideal p99 below 0.1 ms, max below 0.5 ms; CPU below 3 %% playing, 0.5 %% "

@@ -48,9 +48,11 @@ for _ in $(seq "${LOAD:-2}"); do
 done
 sleep 1
 
-# The peer is the only JACK MIDI device either way: input 0 and output 0, no sync port.
+# The peer is the only JACK MIDI device either way: input 0 and output 0, no sync port. Set before
+# every run: a first run on a new build writes the settings file only when it exits.
 cfg=$build/app/kelmora.cfg
-if [ -f "$cfg" ]; then
+set_devices() {
+    [ -f "$cfg" ] || return 0
     python3 - "$cfg" <<'PY'
 import struct, sys
 path = sys.argv[1]
@@ -59,18 +61,23 @@ for offset, device in ((494, 0), (496, 0), (514, -1)):
     struct.pack_into("<h", record, offset, device)
 open(path, "wb").write(record)
 PY
-fi
+}
 
 crashes=0
 hangs=0
 for run in $(seq "$runs"); do
+    set_devices
     "$build/app/kelmora" >"$work/run.log" 2>&1 &
     app=$!
     window=$(timeout 20 xdotool search --sync --name "Kelmora 500Z \[" | head -1)
     if [ -n "$window" ]; then
         sleep 0.5
+        # A warning left open, if any (on a new build: no MIDI device chosen yet).
+        for box in $(xdotool search --name '^Kelmora500z$' 2>/dev/null); do
+            xdotool windowfocus "$box" 2>/dev/null
+            xdotool key Return
+        done
         xdotool windowfocus "$window" 2>/dev/null
-        xdotool key Return  # a warning left open, if any
         xdotool key space
         sleep 1
         xdotool key space

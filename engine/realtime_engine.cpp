@@ -6,6 +6,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <system_error>
@@ -153,8 +154,8 @@ void RealtimeEngine::runClock() {
         }
         const int64_t due = runStartNs_ + core_.nextTickTimeNs();
         const int64_t now = monotonicNs();
-        if (now < due) {
-            sleepUntil(due);
+        if (now < due - leadNs()) {
+            sleepUntil(due - leadNs());
             continue;
         }
         // After a stall (suspend, a debugger) the grid moves on, rather than the missed ticks
@@ -172,9 +173,9 @@ void RealtimeEngine::applyRequests(TickOutput& out) {
         took = true;
         const uint32_t run = core_.run();
         core_.apply(request.command, out);
-        if (core_.run() != run) runStartNs_ = monotonicNs();
+        if (core_.run() != run) runStartNs_ = monotonicNs() + leadNs();
         // Through the old port: the notes a port call ends were started there.
-        sendOutput(out, monotonicNs());
+        sendOutput(out, commandStampNs());
         if (const std::optional<EnginePort> port = portOf(request.command.op)) {
             std::unique_ptr<MidiOutPort>& slot = ports_[index(*port)];
             retired_.store(slot.release(), std::memory_order_relaxed);
@@ -189,7 +190,23 @@ void RealtimeEngine::applyRequests(TickOutput& out) {
     }
 }
 
+int64_t RealtimeEngine::commandStampNs() const {
+    int64_t now = monotonicNs();
+    // Applied just before the next tick: woken for it, the thread may already be past its time.
+    if (core_.running()) now = std::min(now, runStartNs_ + core_.nextTickTimeNs());
+    return std::max(now, lastStampNs_);
+}
+
+int64_t RealtimeEngine::leadNs() const {
+    std::optional<int64_t> lead;
+    for (const std::unique_ptr<MidiOutPort>& port : ports_) {
+        if (port != nullptr) lead = std::min(lead.value_or(port->leadNs()), port->leadNs());
+    }
+    return lead.value_or(0);
+}
+
 void RealtimeEngine::sendOutput(const TickOutput& out, int64_t idealNs) {
+    lastStampNs_ = idealNs;
     for (EnginePort p : {EnginePort::Sequencer, EnginePort::Sync}) {
         MidiOutPort* port = ports_[index(p)].get();
         if (port == nullptr) continue;

@@ -18,8 +18,11 @@
 // The engine core on a clock thread of its own, behind the kelmora::Engine interface.
 //
 // The clock thread sleeps to absolute deadlines on the monotonic clock: tick k of a run is due at
-// the run's start plus EngineCore::nextTickTimeNs(). It asks for SCHED_FIFO and runs on without it
-// when refused. It never waits on the window thread, takes no lock and never allocates.
+// the run's start plus EngineCore::nextTickTimeNs(). Each message goes to its port stamped with
+// its tick's time; when the ports take messages ahead (MidiOutPort::leadNs()), the thread handles
+// each tick that much early, and a run starts that much after its start call, so that a late
+// wake-up moves nothing. It asks for SCHED_FIFO and runs on without it when refused. It never
+// waits on the window thread, takes no lock and never allocates.
 //
 // Window thread -> clock thread: every Engine call becomes a request in a fixed-size queue,
 // applied in call order just before the next tick (while stopped: at once). No request is ever
@@ -89,9 +92,14 @@ private:
     // Clock thread.
     void runClock();
     void applyRequests(TickOutput& out);
-    // Each message stamped with the ideal time of its tick (or, for a command's, the time it
-    // was applied), so that a port that can place messages in time plays them on the grid.
+    // Each message stamped with the ideal time of its tick (or, for a command's,
+    // commandStampNs()), so that a port that can place messages in time plays them on the grid.
     void sendOutput(const TickOutput& out, int64_t idealNs);
+    // The time the command just applied is due: when it was applied, but neither after the next
+    // tick nor before what was already handed over.
+    int64_t commandStampNs() const;
+    // The lead both ports allow.
+    int64_t leadNs() const;
 
     MidiSystem& midi_;
     EngineMessageSink* sink_ = nullptr;
@@ -100,6 +108,7 @@ private:
     EngineCore core_;
     std::array<std::unique_ptr<MidiOutPort>, 2> ports_;  // by EnginePort
     int64_t runStartNs_ = 0;
+    int64_t lastStampNs_ = 0;
 
     RealtimeRing<Request> requests_;
     RealtimeRing<EngineMessage> messages_;

@@ -24,11 +24,9 @@ constexpr const char* kClientName = "Kelmora";
 constexpr std::size_t kOutPorts = 4;        // JACK ports, one per device in use
 constexpr std::size_t kSendersPerPort = 4;  // the engine's two ports and the output control
 constexpr std::size_t kInPorts = 2;
-// Far more than the busiest JACK period holds: a tick sends at most a few dozen messages.
+// Far more than the lead and the busiest JACK period hold: a tick sends at most a few dozen
+// messages.
 constexpr std::size_t kRingMessages = 1024;
-// Beyond the period, so that a message sent a little after its ideal time (the clock thread
-// woken late) still finds its frame in the cycle it is due in.
-constexpr int64_t kLateMarginNs = 1'000'000;
 // A closing port waits this long at most for JACK to take what it still holds.
 constexpr auto kCloseWait = std::chrono::milliseconds(500);
 
@@ -72,12 +70,11 @@ void waitBriefly(Done done) {
 // uses in place for as long as the client is active.
 class JackClient {
 public:
-    static std::shared_ptr<JackClient> open(std::atomic<MidiConnectionListener*>& listener,
-                                            std::atomic<uint64_t>& dropped) {
+    static std::shared_ptr<JackClient> open(JackReports& reports) {
         jack_status_t status{};
         jack_client_t* client = jack_client_open(kClientName, JackNoStartServer, &status);
         if (client == nullptr) return nullptr;
-        auto made = std::shared_ptr<JackClient>(new JackClient(client, listener, dropped));
+        auto made = std::shared_ptr<JackClient>(new JackClient(client, reports));
         jack_set_process_callback(client, &JackClient::process, made.get());
         jack_on_info_shutdown(client, &JackClient::shutDown, made.get());
         if (jack_activate(client) != 0) return nullptr;
@@ -94,7 +91,7 @@ public:
     JackClient& operator=(const JackClient&) = delete;
 
     bool lost() const { return lost_.load(std::memory_order_acquire); }
-    std::atomic<uint64_t>& dropped() { return dropped_; }
+    std::atomic<uint64_t>& dropped() { return reports_.dropped; }
 
     // The MIDI ports of the other clients: `inputs` = those that send to us (our input devices).
     std::vector<std::string> devices(bool inputs) const {
@@ -127,7 +124,7 @@ public:
 
     void send(int slot, int sender, const Stamped& message) {
         if (!outs_[slot].senders[sender].ring.push(message)) {
-            dropped_.fetch_add(1, std::memory_order_relaxed);
+            reports_.dropped.fetch_add(1, std::memory_order_relaxed);
         }
     }
 
@@ -171,9 +168,7 @@ public:
     }
 
 private:
-    JackClient(jack_client_t* client, std::atomic<MidiConnectionListener*>& listener,
-               std::atomic<uint64_t>& dropped)
-        : client_(client), listener_(listener), dropped_(dropped) {}
+    JackClient(jack_client_t* client, JackReports& reports) : client_(client), reports_(reports) {}
 
     static bool isIdle(const OutSlot& out) {
         return std::ranges::all_of(out.senders, [](const Sender& s) {
@@ -249,13 +244,16 @@ private:
     static void shutDown(jack_status_t /*code*/, const char* /*reason*/, void* arg) {
         auto* self = static_cast<JackClient*>(arg);
         self->lost_.store(true, std::memory_order_release);
-        if (MidiConnectionListener* listener = self->listener_.load()) listener->connectionLost();
+        if (MidiConnectionListener* listener = self->reports_.listener.load()) listener->connectionLost();
     }
 
     struct Cycle {
         jack_nframes_t frames = 0;
         int64_t startNs = 0;   // on the monotonic clock
         int64_t lengthNs = 0;  // 0 = unknown: everything goes at once
+        // One period at the sample rate: not the cycle's length, which JACK's estimate of the
+        // period makes vary from cycle to cycle.
+        int64_t delayNs = 0;
     };
 
     // The monotonic clock less JACK's microsecond clock, which is another clock and may drift
@@ -276,22 +274,24 @@ private:
         jack_time_t start = 0;
         jack_time_t next = 0;
         float period = 0;
-        Cycle c{frames, 0, 0};
+        Cycle c{frames, 0, 0, 0};
+        const jack_nframes_t rate = jack_get_sample_rate(client_);
         if (jack_get_cycle_times(client_, &firstFrame, &start, &next, &period) == 0 &&
-            next > start) {
+            next > start && rate > 0) {
             c.startNs = static_cast<int64_t>(start) * 1000 + clockOffsetNs();
             c.lengthNs = static_cast<int64_t>(next - start) * 1000;
+            c.delayNs = int64_t{frames} * 1'000'000'000 / rate;
         }
         return c;
     }
 
-    // The frame of this cycle where a message due at `ns` plays, one period and kLateMarginNs
-    // late; `frames` or more when it belongs to a later cycle.
+    // The frame of this cycle where a message due at `ns` plays, one period late: `frames` or
+    // more when it belongs to a later cycle, below 0 when it belonged to an earlier one.
     static int64_t frameOf(int64_t ns, const Cycle& c) {
         if (c.lengthNs == 0) return 0;
-        const double offset =
-            static_cast<double>(ns - c.startNs) * c.frames / static_cast<double>(c.lengthNs);
-        return std::max<int64_t>(std::llround(offset) + c.frames, 0);
+        const double offset = static_cast<double>(ns + c.delayNs - c.startNs) * c.frames /
+                              static_cast<double>(c.lengthNs);
+        return std::llround(offset);
     }
 
     // Every waiting message due in this cycle, earliest first across the senders.
@@ -311,10 +311,11 @@ private:
             if (earliest == nullptr) break;
             const int64_t frame = frameOf(head->ns, c);
             if (frame >= c.frames) break;
+            if (frame < 0) reports_.late.fetch_add(1, std::memory_order_relaxed);
             // JACK takes a port's events in time order only.
-            last = std::max(last, static_cast<jack_nframes_t>(frame));
+            last = std::max(last, static_cast<jack_nframes_t>(std::max<int64_t>(frame, 0)));
             if (jack_midi_event_write(buffer, last, head->bytes.data(), head->size) != 0) {
-                dropped_.fetch_add(1, std::memory_order_relaxed);
+                reports_.dropped.fetch_add(1, std::memory_order_relaxed);
             }
             Stamped done;
             earliest->ring.pop(done);
@@ -328,8 +329,7 @@ private:
     }
 
     jack_client_t* client_;
-    std::atomic<MidiConnectionListener*>& listener_;
-    std::atomic<uint64_t>& dropped_;
+    JackReports& reports_;
     int64_t clockOffsetNs_ = 0;  // JACK's process thread's alone
     bool active_ = false;
     std::atomic<bool> lost_{false};
@@ -342,8 +342,8 @@ namespace {
 
 class JackOutPort : public MidiOutPort {
 public:
-    JackOutPort(std::shared_ptr<JackClient> client, int slot, int sender)
-        : client_(std::move(client)), slot_(slot), sender_(sender) {}
+    JackOutPort(std::shared_ptr<JackClient> client, int slot, int sender, int64_t leadNs)
+        : client_(std::move(client)), slot_(slot), sender_(sender), leadNs_(leadNs) {}
     ~JackOutPort() override { client_->closeSender(slot_, sender_); }
     JackOutPort(const JackOutPort&) = delete;
     JackOutPort& operator=(const JackOutPort&) = delete;
@@ -358,11 +358,13 @@ public:
         std::ranges::copy(bytes, message.bytes.begin());
         client_->send(slot_, sender_, message);
     }
+    int64_t leadNs() const override { return leadNs_; }
 
 private:
     std::shared_ptr<JackClient> client_;
     int slot_;
     int sender_;
+    int64_t leadNs_;
 };
 
 class JackInputConnection : public MidiInputConnection {
@@ -386,13 +388,13 @@ T at(const std::vector<T>& list, int i) {
 
 }  // namespace
 
-JackMidiSystem::JackMidiSystem() = default;
+JackMidiSystem::JackMidiSystem(int64_t leadNs) : leadNs_(leadNs) {}
 JackMidiSystem::~JackMidiSystem() = default;
 
 std::shared_ptr<JackClient> JackMidiSystem::client() const {
     if (client_ == nullptr || client_->lost()) {
         // A lost client stays with the ports still open on it until they close.
-        client_ = JackClient::open(listener_, dropped_);
+        client_ = JackClient::open(reports_);
     }
     return client_;
 }
@@ -402,11 +404,15 @@ bool JackMidiSystem::connected() {
 }
 
 uint64_t JackMidiSystem::droppedMessages() const {
-    return dropped_.load(std::memory_order_relaxed);
+    return reports_.dropped.load(std::memory_order_relaxed);
+}
+
+uint64_t JackMidiSystem::lateMessages() const {
+    return reports_.late.load(std::memory_order_relaxed);
 }
 
 void JackMidiSystem::setConnectionListener(MidiConnectionListener* listener) {
-    listener_.store(listener);
+    reports_.listener.store(listener);
 }
 
 std::vector<std::string> JackMidiSystem::devices(bool inputs) const {
@@ -445,7 +451,7 @@ std::unique_ptr<MidiOutPort> JackMidiSystem::openOutPort(int device) {
     if (name.empty() || c == nullptr) return nullptr;
     const auto [slot, sender] = c->openSender(name);
     if (slot < 0) return nullptr;
-    return std::make_unique<JackOutPort>(std::move(c), slot, sender);
+    return std::make_unique<JackOutPort>(std::move(c), slot, sender, leadNs_);
 }
 
 }  // namespace kelmora

@@ -12,15 +12,23 @@ namespace kelmora {
 
 class JackClient;
 
+// What the clients of one system report through: the one made now and any earlier one whose
+// server has gone.
+struct JackReports {
+    std::atomic<MidiConnectionListener*> listener{nullptr};
+    std::atomic<uint64_t> dropped{0};
+    std::atomic<uint64_t> late{0};
+};
+
 // The MIDI ports of one JACK client for the whole program: every output and input device opened
 // is a connection of one of its ports, and the device lists are read through it too.
 //
 // Output. Every port handed out writes into a fixed ring of its own and never waits, locks or
 // allocates; a full ring drops the message and counts it. Ports opened to one device share one
 // JACK port and so one connection. JACK's process thread places each message at the frame where
-// its ideal time (sendAt; send() takes the time of the call) falls, one period and 1 ms later, so
-// every message keeps its spacing to the sample; a message that comes too late for its frame goes
-// at the start of the next cycle.
+// its ideal time (sendAt; send() takes the time of the call) falls, one period later, so every
+// message keeps its spacing to the sample. Ports take messages up to leadNs() before their time;
+// one that comes too late for its frame goes at the start of the next cycle and is counted.
 //
 // Input. Arriving messages go to the queue's receive() on JACK's process thread.
 //
@@ -30,7 +38,12 @@ class JackClient;
 // belong to the window thread; a port's send to its one sending thread.
 class JackMidiSystem : public MidiSystem {
 public:
-    JackMidiSystem();
+    // How early a sender may hand a message over: far beyond the time a woken thread waits for
+    // a CPU (up to several milliseconds on a busy or virtual machine), so that a message reaches
+    // its ring before the JACK cycle that plays it begins.
+    static constexpr int64_t kLeadNs = 10'000'000;
+
+    explicit JackMidiSystem(int64_t leadNs = kLeadNs);
     ~JackMidiSystem() override;
     JackMidiSystem(const JackMidiSystem&) = delete;
     JackMidiSystem& operator=(const JackMidiSystem&) = delete;
@@ -39,6 +52,8 @@ public:
     bool connected();
     // Messages dropped so far for want of room (or of a server), over every connection.
     uint64_t droppedMessages() const;
+    // Messages that came too late for their frame so far.
+    uint64_t lateMessages() const;
     // Told when the server goes away.
     void setConnectionListener(MidiConnectionListener* listener) override;
 
@@ -56,9 +71,8 @@ private:
 
     // Opened on first use, and anew once the server it spoke to has gone.
     mutable std::shared_ptr<JackClient> client_;
-    // Handed to each client, which reports through them.
-    mutable std::atomic<MidiConnectionListener*> listener_{nullptr};
-    mutable std::atomic<uint64_t> dropped_{0};
+    const int64_t leadNs_;
+    mutable JackReports reports_;
 };
 
 }  // namespace kelmora

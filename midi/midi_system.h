@@ -20,6 +20,10 @@ public:
     // The same message, due at `idealNs` on the monotonic clock. A port that can place messages
     // in time plays it then, after a constant delay of its own; the others send it at once.
     virtual void sendAt(std::span<const uint8_t> bytes, int64_t /*idealNs*/) { send(bytes); }
+    // How long before its ideal time the port can take a message and still play it at that time:
+    // a sender that hands messages over this early loses nothing when its thread wakes late.
+    // 0 for a port that sends at once.
+    virtual int64_t leadNs() const { return 0; }
 };
 
 // An open input device; once it is destroyed no more messages arrive.

@@ -16,6 +16,7 @@
 
 #include "busy_pattern.h"
 #include "midi/loopback_system.h"
+#include "midi/monotonic_clock.h"
 #include "notification_pump.h"
 #include "reference_playback.h"
 
@@ -304,6 +305,106 @@ TEST_P(RealtimeThread, PlaysWhatTheCoreDrivenDirectlyPlays) {
         EXPECT_EQ(midi.sent(sync), expected.sync);
     }
     EXPECT_EQ(fields(log.messages), fields(expected.messages));
+}
+
+// One output device whose port takes messages `leadNs` ahead and notes, for each, when it was
+// handed over and the time it is due.
+class StampingSystem : public MidiSystem {
+public:
+    struct Sent {
+        int64_t handedOverNs = 0;
+        int64_t idealNs = 0;
+        MessageBytes bytes;
+    };
+
+    explicit StampingSystem(int64_t leadNs) : leadNs_(leadNs) {}
+    std::vector<Sent> sent() const {
+        const std::lock_guard lock(mutex_);
+        return sent_;
+    }
+
+    int inputDeviceCount() const override { return 0; }
+    std::string inputDeviceName(int) const override { return {}; }
+    int outputDeviceCount() const override { return 1; }
+    std::string outputDeviceName(int) const override { return "Stamping"; }
+    std::unique_ptr<MidiInputConnection> openInput(int, MidiInputQueue&) override {
+        return nullptr;
+    }
+    std::unique_ptr<MidiOutPort> openOutPort(int device) override {
+        return device == 0 ? std::make_unique<Port>(*this) : nullptr;
+    }
+
+private:
+    class Port : public MidiOutPort {
+    public:
+        explicit Port(StampingSystem& system) : system_(system) {}
+        void send(std::span<const uint8_t> bytes) override { sendAt(bytes, monotonicNs()); }
+        void sendAt(std::span<const uint8_t> bytes, int64_t idealNs) override {
+            const std::lock_guard lock(system_.mutex_);
+            system_.sent_.push_back({monotonicNs(), idealNs, {bytes.begin(), bytes.end()}});
+        }
+        int64_t leadNs() const override { return system_.leadNs_; }
+
+    private:
+        StampingSystem& system_;
+    };
+
+    const int64_t leadNs_;
+    mutable std::mutex mutex_;
+    std::vector<Sent> sent_;
+};
+
+// Plays at 240 BPM until eight steps are announced, turns a knob, plays two more steps, stops.
+// Returns what was sent and when the start was called.
+std::pair<std::vector<StampingSystem::Sent>, int64_t> playStamped(int64_t leadNs) {
+    StampingSystem midi(leadNs);
+    MessageLog log;
+    RealtimeEngine engine(midi);
+    engine.SetKelmoraHwnd32(&log);
+    EXPECT_EQ(engine.OpenMidiPort32(0), 1);
+    loadBusyPattern(engine);
+    engine.DefineController32(0, 7);
+    engine.SetKelmoraTempo32(240);
+    const int64_t startNs = monotonicNs();
+    engine.StartKelmoraTimer32(10, 0);
+    EXPECT_TRUE(pumpUntil(engine, [&] { return log.messages.size() >= 8; }));
+    engine.SetController32(0, 99);
+    EXPECT_TRUE(pumpUntil(engine, [&] { return log.messages.size() >= 10; }));
+    engine.StopKelmoraTimer32();
+    engine.CloseMidiPort32();
+    return {midi.sent(), startNs};
+}
+
+// Every tick's messages carry the tick's time on an exact grid, and what a command sends never
+// carries a time before what the ticks already handed over; with a port that takes messages ahead,
+// the run starts that much after the start call and each tick is handed over before its time,
+// without it at or after its time.
+TEST(RealtimeEngine, StampsTicksOnTheGridAndHandsThemOverAsEarlyAsThePortTakesThem) {
+    constexpr double kTickNs = 2.5e9 / 240;
+    for (const int64_t leadNs : {int64_t{0}, int64_t{1'000'000'000}}) {
+        SCOPED_TRACE(leadNs);
+        const auto [sent, startNs] = playStamped(leadNs);
+        std::vector<int64_t> clocks;
+        for (const StampingSystem::Sent& m : sent) {
+            if (m.bytes == MessageBytes{kStop}) break;
+            if (m.bytes == MessageBytes{0xF8}) clocks.push_back(m.idealNs);
+            if (leadNs > 0) {
+                EXPECT_LT(m.handedOverNs, m.idealNs);
+            } else {
+                EXPECT_GE(m.handedOverNs, m.idealNs);
+            }
+        }
+        ASSERT_GE(clocks.size(), 60u);
+        EXPECT_GE(clocks.front(), startNs + leadNs);
+        for (std::size_t k = 1; k < clocks.size(); ++k) {
+            EXPECT_NEAR(static_cast<double>(clocks[k] - clocks.front()),
+                        static_cast<double>(k) * kTickNs, 1.0);
+        }
+        EXPECT_TRUE(std::ranges::is_sorted(sent, {}, &StampingSystem::Sent::idealNs));
+        EXPECT_TRUE(std::ranges::any_of(sent, [](const StampingSystem::Sent& m) {
+            return m.bytes == MessageBytes{0xB0, 7, 99};
+        }));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(, RealtimeThread,

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -38,13 +39,39 @@ bool hasStop(const std::vector<MessageBytes>& messages) {
     return std::ranges::find(messages, MessageBytes{0xFC}) != messages.end();
 }
 
+// How far, in frames, each message lands from its tick's time less the constant delay (the
+// median): the messages of tick k follow its clock and are due k * `tickNs` after the run's
+// start. Times are the receiver's, from JACK's mapping of frames to time, which follows the
+// server's sample clock rather than assuming it runs at exactly its nominal rate. What the stop
+// sends is left out: it goes when the stop comes.
+std::vector<double> framesOffTheGrid(const std::vector<JackReceiver::Arrival>& arrivals,
+                                     double tickNs, double sampleRate) {
+    std::vector<double> lateNs;
+    int64_t clocks = 0;
+    for (const JackReceiver::Arrival& a : arrivals) {
+        if (a.bytes == MessageBytes{0xFC}) break;
+        if (a.bytes == MessageBytes{0xF8}) ++clocks;
+        const double tick = static_cast<double>(std::max<int64_t>(clocks - 1, 0));
+        lateNs.push_back(static_cast<double>(a.ns) - tick * tickNs);
+    }
+    std::vector<double> sorted = lateNs;
+    std::ranges::sort(sorted);
+    const double delay = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    std::vector<double> off;
+    for (double ns : lateNs) off.push_back((ns - delay) * sampleRate / 1e9);
+    return off;
+}
+
 // Two bars at 120 BPM through a JACK server with the dummy driver (48000 Hz): the notes and the
-// clock reach a JACK MIDI input complete and in order, and nothing is dropped.
-TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInput) {
+// clock reach a JACK MIDI input complete and in order, each within a frame of its tick's place
+// after the constant delay, and nothing is dropped. The ports take
+// messages far further ahead than the program's do, so that what is checked is the placement and
+// not how late a loaded test machine wakes the clock thread.
+TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInputOnTheFrameGrid) {
     const JackServer server;
     const JackReceiver receiver;
     ASSERT_EQ(receiver.sampleRate(), 48000u);
-    JackMidiSystem midi;
+    JackMidiSystem midi(100'000'000);
     ASSERT_TRUE(midi.connected());
     const int device = deviceNamed(midi, JackReceiver::kPortName);
     ASSERT_GE(device, 0);
@@ -67,6 +94,11 @@ TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInput) {
     EXPECT_TRUE(waitUntil([&] { return receiver.messages().size() >= expected.seq.size(); }));
     EXPECT_EQ(receiver.messages(), expected.seq);
 
+    const std::vector<double> off = framesOffTheGrid(receiver.arrivals(), 2.5e9 / 120, 48000);
+    ASSERT_GT(off.size(), 31u * 6);
+    const double furthest = std::ranges::max(off, {}, [](double f) { return std::abs(f); });
+    EXPECT_LE(std::abs(furthest), 1.0) << "a message lands " << furthest << " frames off";
+    EXPECT_EQ(midi.lateMessages(), 0u);
     EXPECT_EQ(midi.droppedMessages(), 0u);
 }
 
