@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "knob_automation.h"
 #include "module_state.h"
 #include "tick_processing.h"
 
@@ -47,6 +48,9 @@ void startClock(Core& core, int16_t ms) {
         song.songTick = song.songTick / kStepsPerBar * kStepsPerBar;
         engine.SetSongTick32(song.songTick);
         for (int m = 0; m < kModules; ++m) sendSongBarToEngine(core, m, song.songTick);
+        // Handed over before the start: the clock thread plays the first step's first tick at
+        // once, before the program's processing of that step after the start could send them.
+        updateKnobAutomation(core, song.bSongRec);
         song.bSongStarted = true;
     } else {
         for (int m = 0; m < kModules; ++m) {

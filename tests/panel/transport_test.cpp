@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -152,6 +153,26 @@ TEST_F(TransportTest, SongModeStartsAtItsBarsFirstStepWithEachModuleWhereItsRunH
     EXPECT_EQ(s.song.songTick, 32);
     EXPECT_FALSE(s.song.bSongStarted);
     EXPECT_EQ(starts(), 1);
+}
+
+// The engine plays a run's first tick as soon as it starts: the knob values the song gives the
+// first step are handed over before the start, and nothing is prepared after it.
+TEST_F(TransportTest, SongModeHandsTheFirstStepsKnobValuesOverBeforeTheClockStarts) {
+    s.bSongMode = true;
+    s.song.songTick = 37;
+    s.automation.knobAutomation.fillLane(0, 90, 32);
+    s.perfRecord.knobValue[0] = 10;
+
+    panel.playButton();
+
+    const std::vector<Call> calls = t.log.calls();
+    const auto start = std::ranges::find(calls, std::string("StartKelmoraTimer32"), &Call::name);
+    ASSERT_NE(start, calls.end());
+    EXPECT_NE(std::find(calls.begin(), start, Call{"PrepareController32", {0, 90}}), start);
+    EXPECT_EQ(std::ranges::count(start, calls.end(), std::string("PrepareController32"),
+                                 &Call::name),
+              0);
+    EXPECT_EQ(s.perfRecord.knobValue[0], 90);
 }
 
 TEST_F(TransportTest, PatternModeStopMakesTheQueuedPatternsCurrentAndSilencesTheirDrums) {
