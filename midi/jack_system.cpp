@@ -83,9 +83,19 @@ public:
     }
 
     ~JackClient() {
+        if (closed_) return;
         // Before anything the process thread uses goes.
         if (active_ && !lost()) jack_deactivate(client_);
         jack_client_close(client_);
+    }
+
+    // Ends the connection to a server that has gone: JACK opens no new client while one of a
+    // lost server is still open. The ports still open on this client go on dropping what they
+    // are given until they close.
+    void closeLost() {
+        if (!lost() || closed_) return;
+        jack_client_close(client_);
+        closed_ = true;
     }
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;
@@ -332,6 +342,7 @@ private:
     JackReports& reports_;
     int64_t clockOffsetNs_ = 0;  // JACK's process thread's alone
     bool active_ = false;
+    bool closed_ = false;  // the window thread's alone
     std::atomic<bool> lost_{false};
     std::atomic<uint64_t> cycles_{0};
     std::array<OutSlot, kOutPorts> outs_;
@@ -392,10 +403,11 @@ JackMidiSystem::JackMidiSystem(int64_t leadNs) : leadNs_(leadNs) {}
 JackMidiSystem::~JackMidiSystem() = default;
 
 std::shared_ptr<JackClient> JackMidiSystem::client() const {
-    if (client_ == nullptr || client_->lost()) {
-        // A lost client stays with the ports still open on it until they close.
-        client_ = JackClient::open(reports_);
+    if (client_ != nullptr && client_->lost()) {
+        client_->closeLost();
+        client_ = nullptr;
     }
+    if (client_ == nullptr) client_ = JackClient::open(reports_);
     return client_;
 }
 
