@@ -256,8 +256,8 @@ Phase play(test::JackReceiver& receiver, int64_t leadNs, int stoppedSeconds, int
     engine.StopKelmoraTimer32();
     engine.CloseMidiPort32();  // returns once the stop has gone out
     phase.clockCpu =
-        std::chrono::duration<double>(engine.clockThreadCpuTime() - clockBefore).count() /
-        seconds * 100;
+        std::chrono::duration<double>(engine.clockThreadCpuTime() - clockBefore).count() / seconds *
+        100;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the last JACK periods
 
     phase.sent = timed.sent();
@@ -292,10 +292,9 @@ int run(int seconds) {
         "engine_timing: %d s at %d BPM, notes on every step of 103A, 103B and four 109 "
         "voices\n",
         seconds, kTempo);
-    std::printf(
-        "clock thread: %s; JACK server: dummy driver, 48000 Hz, 256 frames (5.33 ms), %s\n",
-        ahead.realtime ? "SCHED_FIFO" : "SCHED_FIFO refused, normal scheduling",
-        server.realtime() ? "real-time" : "not real-time");
+    std::printf("clock thread: %s; JACK server: dummy driver, 48000 Hz, 256 frames (5.33 ms), %s\n",
+                ahead.realtime ? "SCHED_FIFO" : "SCHED_FIFO refused, normal scheduling",
+                server.realtime() ? "real-time" : "not real-time");
     std::printf("%-26s %9s %12s %11s %8s %8s %8s\n", "", "messages", "tempo (BPM)", "error",
                 "p50 ms", "p99 ms", "max ms");
     // Measured from the moment the Start byte left the engine.

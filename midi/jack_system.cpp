@@ -254,7 +254,8 @@ private:
     static void shutDown(jack_status_t /*code*/, const char* /*reason*/, void* arg) {
         auto* self = static_cast<JackClient*>(arg);
         self->lost_.store(true, std::memory_order_release);
-        if (MidiConnectionListener* listener = self->reports_.listener.load()) listener->connectionLost();
+        if (MidiConnectionListener* listener = self->reports_.listener.load())
+            listener->connectionLost();
     }
 
     struct Cycle {

@@ -1,5 +1,3 @@
-#include "midi/jack_system.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +5,7 @@
 
 #include "jack_receiver.h"
 #include "jack_server.h"
+#include "midi/jack_system.h"
 #include "notification_pump.h"
 
 namespace kelmora::test {
@@ -54,8 +53,9 @@ TEST(JackMidiSystem, OpensPortsAgainOnceAServerIsBackAfterOneWentAway) {
     const std::unique_ptr<MidiOutPort> port = openReceiverPort(midi);
     ASSERT_NE(port, nullptr);
     port->send(note);
-    EXPECT_TRUE(waitUntil(
-        [&] { return receiver.messages() == std::vector<MessageBytes>{{0x90, 60, 100}}; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return receiver.messages() == std::vector<MessageBytes>{{0x90, 60, 100}};
+    }));
     lostPort.reset();
     midi.setConnectionListener(nullptr);
 }

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "panel/performance_panel.h"
 #include "core/engine_link.h"
 #include "core/tick_processing.h"
 #include "fake_panel_view.h"
+#include "panel/performance_panel.h"
 #include "test_core.h"
 
 namespace kelmora {
@@ -169,9 +169,8 @@ TEST_F(TransportTest, SongModeHandsTheFirstStepsKnobValuesOverBeforeTheClockStar
     const auto start = std::ranges::find(calls, std::string("StartKelmoraTimer32"), &Call::name);
     ASSERT_NE(start, calls.end());
     EXPECT_NE(std::find(calls.begin(), start, Call{"PrepareController32", {0, 90}}), start);
-    EXPECT_EQ(std::ranges::count(start, calls.end(), std::string("PrepareController32"),
-                                 &Call::name),
-              0);
+    EXPECT_EQ(
+        std::ranges::count(start, calls.end(), std::string("PrepareController32"), &Call::name), 0);
     EXPECT_EQ(s.perfRecord.knobValue[0], 90);
 }
 
