@@ -77,8 +77,6 @@ public:
         auto made = std::shared_ptr<JackClient>(new JackClient(client, reports));
         jack_set_process_callback(client, &JackClient::process, made.get());
         jack_on_info_shutdown(client, &JackClient::shutDown, made.get());
-        if (jack_activate(client) != 0) return nullptr;
-        made->active_ = true;
         return made;
     }
 
@@ -120,8 +118,11 @@ public:
 
     // A sender on the port connected to `device`, connecting a free port first; -1s when none.
     std::pair<int, int> openSender(const std::string& device) {
-        const int slot = outSlotFor(device);
-        if (slot < 0) return {-1, -1};
+        const int slot = activate() ? outSlotFor(device) : -1;
+        if (slot < 0) {
+            deactivateWhenIdle();
+            return {-1, -1};
+        }
         for (std::size_t s = 0; s < kSendersPerPort; ++s) {
             Sender& sender = outs_[slot].senders[s];
             if (sender.state.load(std::memory_order_acquire) == SenderState::free) {
@@ -146,21 +147,23 @@ public:
         waitBriefly(
             [&] { return lost() || s.state.load(std::memory_order_acquire) == SenderState::free; });
         if (isIdle(out)) disconnectOut(out);
+        deactivateWhenIdle();
     }
 
     int openInput(const std::string& device, MidiInputQueue& queue) {
-        for (std::size_t i = 0; i < kInPorts; ++i) {
+        for (std::size_t i = 0; i < kInPorts && activate(); ++i) {
             InSlot& in = ins_[i];
             if (in.queue.load(std::memory_order_acquire) != nullptr) continue;
             jack_port_t* port = portOf(in.port, "in " + std::to_string(i + 1), JackPortIsInput);
             if (port == nullptr ||
                 jack_connect(client_, device.c_str(), jack_port_name(port)) != 0) {
-                return -1;
+                break;
             }
             in.device = device;
             in.queue.store(&queue, std::memory_order_release);
             return static_cast<int>(i);
         }
+        deactivateWhenIdle();
         return -1;
     }
 
@@ -175,10 +178,30 @@ public:
             jack_disconnect(client_, in.device.c_str(), jack_port_name(in.port.load()));
         }
         in.device.clear();
+        deactivateWhenIdle();
     }
 
 private:
     JackClient(jack_client_t* client, JackReports& reports) : client_(client), reports_(reports) {}
+
+    // In JACK's graph only while a port is in use: JACK would otherwise wake an idle client, one
+    // that only reads the device lists, every period.
+    bool activate() {
+        if (!active_ && !lost() && jack_activate(client_) == 0) active_ = true;
+        return active_;
+    }
+    void deactivateWhenIdle() {
+        const bool idle =
+            std::ranges::all_of(outs_, [](const OutSlot& out) { return isIdle(out); }) &&
+            std::ranges::all_of(ins_, [](const InSlot& in) {
+                return in.queue.load(std::memory_order_acquire) == nullptr;
+            });
+        if (!idle || !active_ || lost()) return;
+        // Which also ends every connection.
+        jack_deactivate(client_);
+        active_ = false;
+        for (OutSlot& out : outs_) out.device.clear();
+    }
 
     static bool isIdle(const OutSlot& out) {
         return std::ranges::all_of(out.senders, [](const Sender& s) {
@@ -342,8 +365,9 @@ private:
     jack_client_t* client_;
     JackReports& reports_;
     int64_t clockOffsetNs_ = 0;  // JACK's process thread's alone
+    // The window thread's alone.
     bool active_ = false;
-    bool closed_ = false;  // the window thread's alone
+    bool closed_ = false;
     std::atomic<bool> lost_{false};
     std::atomic<uint64_t> cycles_{0};
     std::array<OutSlot, kOutPorts> outs_;

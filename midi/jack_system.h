@@ -34,7 +34,8 @@ struct JackReports {
 //
 // The server going away: the listener is told, what is sent from then on is dropped, and the
 // next opening of a port or reading of a list connects to a server anew. The client is not
-// started until something needs it, and no JACK server is ever started. Lists and openings
+// made until something needs it and is in JACK's graph only while a port is open, so that JACK
+// does not wake it every period for nothing; no JACK server is ever started. Lists and openings
 // belong to the window thread; a port's send to its one sending thread.
 class JackMidiSystem : public MidiSystem {
 public:
