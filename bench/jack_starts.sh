@@ -20,9 +20,13 @@ work=$(mktemp -d)
 report=$(realpath -m "${REPORT:-jack_starts_report}")
 helpers=()
 
+# Last started, first stopped, each gone before the next: a JACK client whose server goes first
+# can hang in closing.
 stop_helpers() {
-    for pid in "${helpers[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${helpers[@]}"; do wait "$pid" 2>/dev/null; done
+    for ((i = ${#helpers[@]} - 1; i >= 0; i--)); do
+        kill "${helpers[i]}" 2>/dev/null
+        wait "${helpers[i]}" 2>/dev/null
+    done
     rm -rf "$work"
 }
 trap stop_helpers EXIT
