@@ -153,9 +153,10 @@ void RealtimeEngine::runClock() {
             continue;
         }
         const int64_t due = runStartNs_ + core_.nextTickTimeNs();
+        const int64_t wake = due - leadNs();
         const int64_t now = monotonicNs();
-        if (now < due - leadNs()) {
-            sleepUntil(due - leadNs());
+        if (now < wake) {
+            sleepUntil(wake);
             continue;
         }
         // After a stall (suspend, a debugger) the grid moves on, rather than the missed ticks

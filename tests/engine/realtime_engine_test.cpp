@@ -10,6 +10,7 @@
 #include <mutex>
 #include <ostream>
 #include <set>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -71,9 +72,32 @@ uint64_t wakeUps(const RealtimeEngine& engine) {
     return count;
 }
 
-// One output device whose port holds every send at a gate until the gate opens.
-class GatedSystem : public MidiSystem {
+// A system of one output device, named `name`, and no inputs; its ports come from makePort().
+class OneOutputSystem : public MidiSystem {
 public:
+    explicit OneOutputSystem(std::string name) : name_(std::move(name)) {}
+
+    int inputDeviceCount() const override { return 0; }
+    std::string inputDeviceName(int) const override { return {}; }
+    int outputDeviceCount() const override { return 1; }
+    std::string outputDeviceName(int) const override { return name_; }
+    std::unique_ptr<MidiInputConnection> openInput(int, MidiInputQueue&) override {
+        return nullptr;
+    }
+    std::unique_ptr<MidiOutPort> openOutPort(int device) override {
+        return device == 0 ? makePort() : nullptr;
+    }
+
+private:
+    virtual std::unique_ptr<MidiOutPort> makePort() = 0;
+
+    std::string name_;
+};
+
+// One output device whose port holds every send at a gate until the gate opens.
+class GatedSystem : public OneOutputSystem {
+public:
+    GatedSystem() : OneOutputSystem("Gated") {}
     void openGate() {
         const std::lock_guard lock(mutex_);
         open_ = true;
@@ -88,18 +112,9 @@ public:
         return sent_;
     }
 
-    int inputDeviceCount() const override { return 0; }
-    std::string inputDeviceName(int) const override { return {}; }
-    int outputDeviceCount() const override { return 1; }
-    std::string outputDeviceName(int) const override { return "Gated"; }
-    std::unique_ptr<MidiInputConnection> openInput(int, MidiInputQueue&) override {
-        return nullptr;
-    }
-    std::unique_ptr<MidiOutPort> openOutPort(int device) override {
-        return device == 0 ? std::make_unique<Port>(*this) : nullptr;
-    }
-
 private:
+    std::unique_ptr<MidiOutPort> makePort() override { return std::make_unique<Port>(*this); }
+
     class Port : public MidiOutPort {
     public:
         explicit Port(GatedSystem& system) : system_(system) {}
@@ -309,7 +324,7 @@ TEST_P(RealtimeThread, PlaysWhatTheCoreDrivenDirectlyPlays) {
 
 // One output device whose port takes messages `leadNs` ahead and notes, for each, when it was
 // handed over and the time it is due.
-class StampingSystem : public MidiSystem {
+class StampingSystem : public OneOutputSystem {
 public:
     struct Sent {
         int64_t handedOverNs = 0;
@@ -317,24 +332,15 @@ public:
         MessageBytes bytes;
     };
 
-    explicit StampingSystem(int64_t leadNs) : leadNs_(leadNs) {}
+    explicit StampingSystem(int64_t leadNs) : OneOutputSystem("Stamping"), leadNs_(leadNs) {}
     std::vector<Sent> sent() const {
         const std::lock_guard lock(mutex_);
         return sent_;
     }
 
-    int inputDeviceCount() const override { return 0; }
-    std::string inputDeviceName(int) const override { return {}; }
-    int outputDeviceCount() const override { return 1; }
-    std::string outputDeviceName(int) const override { return "Stamping"; }
-    std::unique_ptr<MidiInputConnection> openInput(int, MidiInputQueue&) override {
-        return nullptr;
-    }
-    std::unique_ptr<MidiOutPort> openOutPort(int device) override {
-        return device == 0 ? std::make_unique<Port>(*this) : nullptr;
-    }
-
 private:
+    std::unique_ptr<MidiOutPort> makePort() override { return std::make_unique<Port>(*this); }
+
     class Port : public MidiOutPort {
     public:
         explicit Port(StampingSystem& system) : system_(system) {}
