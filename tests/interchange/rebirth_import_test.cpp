@@ -15,9 +15,9 @@ using test::trackData;
 using test::TrackEvent;
 
 RebirthSong decode(const RebirthFileBuilder& file) {
-    std::optional<RebirthSong> song = readRebirthSong(file.bytes());
-    EXPECT_TRUE(song);
-    return song.value_or(RebirthSong{});
+    RebirthFile decoded = decodeRebirthFile(file.bytes());
+    EXPECT_TRUE(decoded.whole());
+    return decoded.song;
 }
 
 class RebirthImportTest : public ::testing::Test {

@@ -35,12 +35,12 @@ RebirthFileBuilder songOfBars(int bars) {
 
 std::vector<uint8_t> convert(const RebirthFileBuilder& file, const ConverterSettings& settings = {},
                              RecordedProgress* seen = nullptr) {
-    const std::optional<RebirthSong> song = readRebirthSong(file.bytes());
-    EXPECT_TRUE(song);
+    const RebirthFile decoded = decodeRebirthFile(file.bytes());
+    EXPECT_TRUE(decoded.whole());
     RecordedProgress progress;
     MidiFileWriter writer;
     writer.begin("unused.mid");
-    WriteMidiFile(writer, *song, settings, seen != nullptr ? *seen : progress);
+    WriteMidiFile(writer, decoded.song, settings, seen != nullptr ? *seen : progress);
     std::optional<std::vector<uint8_t>> bytes = writer.finish();
     EXPECT_TRUE(bytes) << writer.error().value_or("");
     return bytes.value_or(std::vector<uint8_t>{});
