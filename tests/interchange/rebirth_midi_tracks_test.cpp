@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/session.h"
 #include "midifile/copyright_notice.h"
+#include "rebirth_import.h"
 #include "rebirth_file_builder.h"
 #include "smf_reader.h"
 
@@ -180,6 +182,28 @@ TEST(RebirthMidiTracks, KnobTracksWriteKnownControllersAndCarryTheTimeOfOthers) 
         {4, 0, {0xB4, 7, 90}},      {4, 6 * 15, {0xB4, 41, 50}},   {4, 6 * 15, {0xB4, 41, 51}},
         {4, 9 * 15, {0xE4, 0, 64}}, {4, 15 * 15, {0xB4, 40, 127}}, {4, 23 * 15, {0xB4, 10, 7}}};
     EXPECT_EQ(events, expected);
+}
+
+// The import puts a knob move on the step the converter writes it in (30 MIDI ticks a step).
+TEST(RebirthMidiTracks, TheImportPlacesKnobMovesOnTheConvertersStep) {
+    RebirthFileBuilder file = songOfBars(4);
+    // Cutoff moves at ticks 1, 2, 5, 8 and 31.
+    file.setTrack(
+        0, trackData(100, {{1, 17, 10}, {1, 17, 20}, {3, 17, 30}, {3, 17, 40}, {23, 17, 50}}));
+    std::vector<int64_t> converted;
+    for (const SmfEvent& e : channelEvents(file, 2)) {
+        if (e.bytes[1] == 12) converted.push_back(e.time / 30);
+    }
+    Session session;
+    importRebirthSong(session, decodeRebirthFile(file.bytes()).song.tracks);
+    const KnobTrack& lane = session.automation.knobAutomation;
+    std::vector<int64_t> imported;
+    for (int32_t step = 0; step < 32; ++step) {
+        const int before = step == 0 ? session.perfRecord.knobValue[0] : lane.at(step - 1, 0);
+        if (lane.at(step, 0) != before) imported.push_back(step);
+    }
+    EXPECT_EQ(converted, (std::vector<int64_t>{0, 1, 2, 4, 15}));
+    EXPECT_EQ(imported, converted);
 }
 
 // Drum rows set on step 0 only; with 2 steps the pattern repeats every 4 song ticks.
