@@ -4,8 +4,8 @@
 
 #include "core/session.h"
 #include "midifile/copyright_notice.h"
-#include "rebirth_import.h"
 #include "rebirth_file_builder.h"
+#include "rebirth_import.h"
 #include "smf_reader.h"
 
 namespace kelmora {
@@ -153,15 +153,97 @@ TEST(RebirthMidiTracks, AShortPatternRepeatsFromItsStartWithinAStretch) {
     }
 }
 
-TEST(RebirthMidiTracks, PassesEndWithTheSong) {
-    // One bar, but the pattern lane's only stretch runs on for two.
-    RebirthFileBuilder file = songOfBars(1);
-    file.setTrack(
-        0, trackData(100, {{0, kPattern, 0}, {0, kOn, 1}, {64, kPattern, 0}, {64, kPattern, 0}}));
-    EXPECT_EQ(channelEvents(file, 1).size(), 32u);  // 16 steps
-    // A song length of 0 writes no notes.
-    file.setByte(154, 0);
-    EXPECT_TRUE(channelEvents(file, 1).empty());
+// Top 303's note-on times for a pattern lane, every step of pattern 0 a note. A run is `count`
+// notes a step apart from `start` (MIDI ticks, 15 to a song tick).
+TEST(RebirthMidiTracks, StretchesOfThePatternLane) {
+    struct Run {
+        int64_t start;
+        int count;
+    };
+    const struct {
+        const char* row;
+        int bars;
+        std::vector<TrackEvent> events;
+        std::vector<Run> notes;
+    } rows[] = {
+        {"switched off for 64 ticks",
+         4,
+         {{0, kPattern, 0},
+          {0, kOn, 1},
+          {4, kOn, 0},
+          {64, kOn, 1},
+          {4, kPattern, 0},
+          {0, kPattern, 0}},
+         {{0, 2}, {68 * 15, 2}}},
+        // Stretches of no ticks keep the silence carried before them.
+        {"switched on and a pattern change at one tick",
+         4,
+         {{0, kPattern, 0},
+          {0, kOn, 1},
+          {4, kOn, 0},
+          {64, kOn, 1},
+          {0, kPattern, 0},
+          {4, kPattern, 0},
+          {0, kPattern, 0}},
+         {{0, 2}, {68 * 15, 2}}},
+        {"a redundant off while switched off",
+         4,
+         {{0, kPattern, 0},
+          {0, kOn, 1},
+          {4, kOn, 0},
+          {64, kPattern, 0},
+          {0, kOn, 0},
+          {0, kOn, 1},
+          {4, kPattern, 0},
+          {0, kPattern, 0}},
+         {{0, 2}, {68 * 15, 2}}},
+        // The stretch that crosses the song's end is written whole, and the pass stops there.
+        {"a stretch across the end",
+         1,
+         {{0, kPattern, 0}, {0, kOn, 1}, {16, kPattern, 0}, {32, kPattern, 0}, {32, kPattern, 0}},
+         {{0, 24}}},
+        {"a stretch of two bars in a song of one",
+         1,
+         {{0, kPattern, 0}, {0, kOn, 1}, {64, kPattern, 0}, {64, kPattern, 0}},
+         {{0, 32}}},
+        {"a song of length 0 plays its first stretch",
+         0,
+         {{0, kPattern, 0}, {0, kOn, 1}, {8, kPattern, 0}, {8, kPattern, 0}},
+         {{0, 4}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        RebirthFileBuilder file = songOfBars(r.bars);
+        file.setTrack(0, trackData(100, r.events));
+        std::vector<int64_t> expected;
+        for (const Run& run : r.notes) {
+            for (int i = 0; i < run.count; ++i) expected.push_back(run.start + 30 * i);
+        }
+        std::vector<int64_t> noteOns;
+        for (const SmfEvent& e : channelEvents(file, 1)) {
+            if (e.bytes[0] == 0x90) noteOns.push_back(e.time);
+        }
+        EXPECT_EQ(noteOns, expected);
+    }
+}
+
+// A crafted lane whose stretch runs on far past any song is cut where the longest song ends.
+TEST(RebirthMidiTracks, NoStretchRunsPastTheLongestSong) {
+    RebirthFileBuilder file = songOfBars(0);
+    std::vector<TrackEvent> events = {{0, kPattern, 0}, {0, kOn, 1}};
+    constexpr int64_t kLongestSong = int64_t{32} * kLongestRebirthSongBars;
+    for (int64_t total = 0; total <= kLongestSong; total += 16000) events.push_back({16000, 17, 1});
+    events.push_back({0, kPattern, 0});
+    file.setTrack(0, trackData(100, events));
+    // Read from the chunk lengths, as the file is large: "Top 303" is the second track.
+    const std::vector<uint8_t> bytes = convert(file);
+    const auto chunkLength = [&](std::size_t at) {
+        return std::size_t{bytes.at(at + 4)} << 24 | std::size_t{bytes.at(at + 5)} << 16 |
+               std::size_t{bytes.at(at + 6)} << 8 | bytes.at(at + 7);
+    };
+    const std::size_t top303 = 14 + 8 + chunkLength(14);
+    // Its name, a note-on and a note-off of four bytes each for every step, and its end.
+    EXPECT_EQ(chunkLength(top303), 11 + 4 * static_cast<std::size_t>(kLongestSong) + 4);
 }
 
 TEST(RebirthMidiTracks, KnobTracksWriteKnownControllersAndCarryTheTimeOfOthers) {
