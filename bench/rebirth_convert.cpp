@@ -98,14 +98,14 @@ int measure(const char* title, const RebirthFileBuilder& file) {
     Silent progress;
     for (int run = 0; run < kRuns; ++run) {
         const auto start = Clock::now();
-        const std::optional<kelmora::RebirthSong> song = kelmora::readRebirthFile(songPath);
-        if (!song) {
+        const kelmora::RebirthFile decoded = kelmora::readRebirthFile(songPath);
+        if (!decoded.whole()) {
             std::fprintf(stderr, "the song does not decode\n");
             return 1;
         }
         kelmora::MidiFileWriter writer;
         writer.begin(midiPath);
-        kelmora::WriteMidiFile(writer, *song, {}, progress);
+        kelmora::WriteMidiFile(writer, decoded.song, {}, progress);
         inMemory.push_back(millisecondsSince(start));
         if (const auto error = writer.finishAndClose()) {
             std::fprintf(stderr, "%s\n", error->c_str());

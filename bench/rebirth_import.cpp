@@ -52,16 +52,17 @@ int main() {
     for (int run = 0; run < kRuns; ++run) {
         t.log.clear();
         const Clock::time_point start = Clock::now();
-        const std::optional<kelmora::RebirthSong> song = kelmora::readRebirthFile(path);
-        if (!song) {
+        const kelmora::RebirthFile decoded = kelmora::readRebirthFile(path);
+        if (!decoded.whole()) {
             std::fprintf(stderr, "the file did not decode\n");
             return 1;
         }
-        kelmora::importRebirthPatterns(t.core, *song);
-        kelmora::importRebirthSong(*t.session, song->tracks);
+        const kelmora::RebirthSong& song = decoded.song;
+        kelmora::importRebirthPatterns(t.core, song);
+        kelmora::importRebirthSong(*t.session, song.tracks);
         imports.push_back(kelmora::bench::millisecondsSince(start));
-        events = song->tracks[0].events.size() + song->tracks[1].events.size() +
-                 song->tracks[2].events.size();
+        events = song.tracks[0].events.size() + song.tracks[1].events.size() +
+                 song.tracks[2].events.size();
     }
     std::printf("file size: %ju bytes\n", static_cast<uintmax_t>(std::filesystem::file_size(path)));
     std::printf("events imported: %zu\n", events);

@@ -50,6 +50,8 @@ void bringIntoRange(PerfRecord& r) {
         for (int16_t& note : pattern.drumNote) clampInto(note, 0, 127);
         clampInto(pattern.loopPoint, 0, 15);
     }
+    // Each voice's next hit first ends its last note, so these go out as data bytes too.
+    for (uint8_t& note : r.m109.lastDrumNote) clampInto(note, 0, 127);
     clampInto(r.m109.selDrum, 0, 7);
     for (int m = 0; m < kModules; ++m) {
         ModuleState state = moduleState(r, m);

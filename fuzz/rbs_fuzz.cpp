@@ -5,7 +5,7 @@
 #include "rebirth_song.h"
 #include "test_core.h"
 
-// Any file either does not decode, or imports into patterns, a tempo, knobs, bars and automation
+// Whatever part of any file decodes imports into patterns, a tempo, knobs, bars and automation
 // that all lie in their ranges.
 
 namespace {
@@ -44,10 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         return true;
     }();
     (void)started;
-    const std::optional<RebirthSong> song = readRebirthSong({data, size});
-    if (!song) return 0;
-    importRebirthPatterns(t.core, *song);
-    importRebirthSong(*t.session, song->tracks);
+    const RebirthFile file = decodeRebirthFile({data, size});
+    if (file.patternsDecoded) importRebirthPatterns(t.core, file.song);
+    if (file.songTracksDecoded()) importRebirthSong(*t.session, file.song.tracks);
     t.log.clear();
     checkInRange(*t.session);
     return 0;

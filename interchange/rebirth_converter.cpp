@@ -125,14 +125,15 @@ std::optional<int> RebirthConverter::OK_Button_Click(const ConverterTexts& texts
 
 void RebirthConverter::ConvertSong(const ConverterSettings& settings, const std::string& midiPath,
                                    ConvertProgress& progress) {
-    const std::optional<RebirthSong> song = readRebirthFile(songPath_);
-    if (!song) {
+    // Unlike the import, the converter writes nothing from a file with any damaged part.
+    const RebirthFile file = readRebirthFile(songPath_);
+    if (!file.whole()) {
         notice_.showCorruptFile();
         return;
     }
     MidiFileWriter writer;
     writer.begin(midiPath);
-    WriteMidiFile(writer, *song, settings, progress);
+    WriteMidiFile(writer, file.song, settings, progress);
     if (const std::optional<std::string> error = writer.finishAndClose()) {
         dialogs_.showExclamation(*error);
     }

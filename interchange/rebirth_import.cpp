@@ -89,11 +89,6 @@ int knobOf(std::size_t t, uint8_t c) {
     }
 }
 
-// The song step of a tick: odd ticks and tick 0 fall on tick / 2, other even ticks one later.
-int32_t stepOfTick(int32_t tick) {
-    return tick % 2 == 0 && tick != 0 ? tick / kTicksPerStep + 1 : tick / kTicksPerStep;
-}
-
 // Marks what the song's events have not set; every value they set lies below it.
 constexpr uint8_t kNotImported = 255;
 
@@ -110,7 +105,8 @@ void placeEvents(std::size_t t, const SongTrack& track, std::array<uint8_t, kBar
             bars[static_cast<std::size_t>(e.time / kTicksPerBar)] = e.value;
         }
         const int k = knobOf(t, e.controller);
-        const int32_t step = stepOfTick(e.time);
+        // The step the tick falls in, where the converter and playback place the move too.
+        const int32_t step = e.time / kTicksPerStep;
         if (k != kNoKnob && step < kSongSteps) automation.at(step, k) = knobByte(e.value);
     }
 }

@@ -16,11 +16,11 @@ void RebirthImportCommands::mnuFileImportRebPatt_Click() {
 
 void RebirthImportCommands::mnuFileRebirthImport_Click() {
     if (!readyToImport()) return;
-    const std::optional<RebirthSong> song = RebirthToKelmora();
-    if (!song) return;
+    const std::optional<RebirthFile> file = RebirthToKelmora();
+    if (!file) return;
     dialogs_.setBusyPointer(true);
     sendImportedPatterns();
-    importRebirthSong(core_.session, song->tracks);
+    if (file->songTracksDecoded()) importRebirthSong(core_.session, file->song.tracks);
     dialogs_.setBusyPointer(false);
 }
 
@@ -30,19 +30,17 @@ bool RebirthImportCommands::readyToImport() {
     return !documents_.wannaSaveYourWorkCancel();
 }
 
-std::optional<RebirthSong> RebirthImportCommands::RebirthToKelmora() {
+std::optional<RebirthFile> RebirthImportCommands::RebirthToKelmora() {
     dialog_.fileName.clear();
     const std::string name =
         dialogs_.getOpenFileName({.fileName = "", .filter = kRebirthFilter, .defaultSuffix = ""});
     core_.pump.yieldExcludingUserInput();
     if (name.empty()) return std::nullopt;
-    std::optional<RebirthSong> song = readRebirthFile(name);
-    if (!song) {
-        notice_.showCorruptFile();
-        return std::nullopt;
-    }
-    importRebirthPatterns(core_, *song);
-    return song;
+    RebirthFile file = readRebirthFile(name);
+    if (!file.whole()) notice_.showCorruptFile();
+    if (!file.patternsDecoded) return std::nullopt;
+    importRebirthPatterns(core_, file.song);
+    return file;
 }
 
 void RebirthImportCommands::sendImportedPatterns() {

@@ -26,10 +26,11 @@ public:
 private:
     // Playback stopped and the save question asked; false when the user cancelled.
     bool readyToImport();
-    // Asks for a ReBirth file and imports its patterns, tempo and knobs. The decoded file when
-    // that was done; empty when the dialog was cancelled or the file did not decode, and then
-    // nothing has changed.
-    std::optional<RebirthSong> RebirthToKelmora();
+    // Asks for a ReBirth file and imports its patterns, tempo and knobs. A file with a damaged
+    // part shows the corrupt-file window, and what decoded is still used. The decoded file when
+    // its patterns were imported; empty when the dialog was cancelled or the patterns did not
+    // decode, and then nothing has changed.
+    std::optional<RebirthFile> RebirthToKelmora();
     // Module steps to 0, loop points held to 0..15 and every pattern sent to the engine.
     void sendImportedPatterns();
 

@@ -10,6 +10,9 @@ namespace {
 
 constexpr uint16_t kConverterDivision = 120;
 constexpr int64_t kSongTicksPerBar = 32;
+// No stretch runs past the longest song a file can state: a crafted file's deltas could
+// otherwise ask for notes without end, and no well-formed song reaches it.
+constexpr int64_t kLongestSongTicks = kSongTicksPerBar * kLongestRebirthSongBars;
 
 constexpr const char* kBassLineTrackName[2] = {"Top 303", "Mid 303"};
 constexpr const char* kKnobTrackName[2] = {"Top 303 Knobs", "Mid 303 Knobs"};
@@ -53,8 +56,8 @@ private:
     // plays; `before` runs before each step of the walk and once at its end.
     template <class Before, class Stretch>
     void walkStretches(PatternWalk& walk, Before before, Stretch writeStretch);
-    // The length of a stretch of d song ticks ending at `total`, cut at the song's end.
-    int64_t withinSong(int64_t d, int64_t total) const;
+    // The length of a stretch of d song ticks ending at `total`, cut at the longest song.
+    static int64_t withinLongestSong(int64_t d, int64_t total);
 
     void WritePatternEvents(int64_t d, int64_t pending, int unit, const BassLineSteps& steps);
     void WriteKnobEvents(int unit);
@@ -94,8 +97,8 @@ void TrackWriter::WriteConductorTrack() {
     writer_.writeTempo(0, song_.tempoMicros != 0 ? song_.tempoMicros : kDefaultTempoMicros);
 }
 
-int64_t TrackWriter::withinSong(int64_t d, int64_t total) const {
-    return std::clamp<int64_t>(songEnd_ - (total - d), 0, d);
+int64_t TrackWriter::withinLongestSong(int64_t d, int64_t total) {
+    return std::clamp<int64_t>(kLongestSongTicks - (total - d), 0, d);
 }
 
 template <class Before, class Stretch>
@@ -114,11 +117,14 @@ void TrackWriter::walkStretches(PatternWalk& walk, Before before, Stretch writeS
         // A switch that turns the unit on ends a silent stretch; every other event ends a
         // played one while the unit is on, and a switch that turns it off ends a played one.
         const bool played = change.kind == PatternEventKind::kSwitched ? !on : on;
+        const int64_t d = withinLongestSong(change.d, total);
         if (played) {
-            pending = writeStretch(withinSong(change.d, total), pending);
+            // A stretch of no ticks plays nothing and keeps the silence carried so far.
+            if (d > 0) pending = writeStretch(d, pending);
         } else if (change.kind != PatternEventKind::kTrackEnd) {
             pending += change.d;
         }
+        // The stretch that crosses the song's end is written whole.
         if (total - 1 >= songEnd_ || change.kind == PatternEventKind::kTrackEnd) break;
     }
     before();

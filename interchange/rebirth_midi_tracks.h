@@ -37,8 +37,9 @@ public:
 // The tempo written when the song file holds none: 120 BPM.
 constexpr uint32_t kDefaultTempoMicros = 500000;
 
-// The whole file into `writer`, which has begun it. Tracks end with the song: no stretch runs
-// past the song's length in bars.
+// The whole file into `writer`, which has begun it. Note and drum tracks end with the stretch
+// that crosses the song's length in bars, written whole; knob tracks copy their song tracks to
+// the end.
 void WriteMidiFile(MidiFileWriter& writer, const RebirthSong& song,
                    const ConverterSettings& settings, ConvertProgress& progress);
 

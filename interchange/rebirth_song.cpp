@@ -1,7 +1,9 @@
 #include "rebirth_song.h"
 
-#include <fstream>
+#include <optional>
+#include <vector>
 
+#include "core/file_write.h"
 #include "rebirth_bytes.h"
 #include "rebirth_patterns.h"
 #include "rebirth_song_tracks.h"
@@ -14,32 +16,31 @@ constexpr std::size_t kSongLength = 153;  // bars = b153 * 256 + b154 + b155 * 1
 
 }  // namespace
 
-std::optional<RebirthSong> readRebirthSong(std::span<const uint8_t> bytes) {
+RebirthFile decodeRebirthFile(std::span<const uint8_t> bytes) {
     const RebirthBytes file(bytes);
+    RebirthFile decoded;
     try {
-        RebirthSong song;
-        song.tempoMicros =
+        RebirthSong patterns;
+        patterns.tempoMicros =
             file.at(kTempo) * 65536u + file.at(kTempo + 1) * 256u + file.at(kTempo + 2);
-        song.songLengthBars =
+        patterns.songLengthBars =
             file.at(kSongLength) * 256 + file.at(kSongLength + 1) + file.at(kSongLength + 2) * 128;
-        song.bassLine[0] = readBassLineUnit(file, 0);
-        song.bassLine[1] = readBassLineUnit(file, 1);
-        song.drums = readDrumPatterns(file);
-        song.tracks = readSongTracks(file);
-        return song;
+        patterns.bassLine[0] = readBassLineUnit(file, 0);
+        patterns.bassLine[1] = readBassLineUnit(file, 1);
+        patterns.drums = readDrumPatterns(file);
+        decoded.song = std::move(patterns);
+        decoded.patternsDecoded = true;
     } catch (const CorruptRebirthFile&) {
-        return std::nullopt;
+        // Too short for the patterns; the song tracks are decoded on their own all the same.
     }
+    decoded.tracksDecoded = readSongTracks(file, decoded.song.tracks);
+    return decoded;
 }
 
-std::optional<RebirthSong> readRebirthFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::vector<uint8_t> bytes(kLargestRebirthFile);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) return std::nullopt;
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return readRebirthSong(bytes);
+RebirthFile readRebirthFile(const std::filesystem::path& path) {
+    const std::optional<std::vector<uint8_t>> bytes = readFileStart(path, kLargestRebirthFile);
+    if (!bytes) return {};
+    return decodeRebirthFile(*bytes);
 }
 
 }  // namespace kelmora

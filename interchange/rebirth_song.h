@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -17,6 +16,8 @@ constexpr int kRebirthPatterns = 32;  // per unit: index 8 * bank + pattern
 constexpr int kRebirthSteps = 16;
 constexpr int kRebirthDrumRows = 12;
 constexpr int kRebirthTracks = 4;
+// The longest song the header can state: bars = b153 * 256 + b154 + b155 * 128, each byte 255.
+constexpr int kLongestRebirthSongBars = 255 * 256 + 255 + 255 * 128;
 // The longest song-track chunk a reader accepts: its length field L, with L + 7 at most 40420.
 constexpr uint32_t kLongestRebirthChunk = 40413;
 // Where the song tracks start, and the largest file whose every byte a reader can use.
@@ -84,11 +85,25 @@ struct RebirthSong {
     std::array<SongTrack, kRebirthTracks> tracks{};
 };
 
-// Decodes a whole file. Empty when the file is too short for what is read, or a song-track
-// chunk's length is implausible or runs past the end.
-std::optional<RebirthSong> readRebirthSong(std::span<const uint8_t> file);
-// Reads and decodes the file at `path` (bytes beyond the largest file are never used). Empty
-// when it cannot be read or does not decode.
-std::optional<RebirthSong> readRebirthFile(const std::filesystem::path& path);
+// A file decoded part by part, so that a damaged part leaves the others usable.
+struct RebirthFile {
+    RebirthSong song;  // the parts that decoded; the others as in a new RebirthSong
+    // The patterns with their lengths, the tempo, the song length and the bass-line knobs.
+    bool patternsDecoded = false;
+    // Song-track chunks 0 .. tracksDecoded - 1. Each chunk starts where the one before ends, so
+    // none is found past a damaged one.
+    int tracksDecoded = 0;
+
+    bool whole() const { return patternsDecoded && tracksDecoded == kRebirthTracks; }
+    // The chunks of the bass-line units and the drum section, those the song is made of.
+    bool songTracksDecoded() const { return tracksDecoded >= kRebirthTracks - 1; }
+};
+
+// Decodes what it can: the patterns when the file is long enough for them, and each song-track
+// chunk up to the first whose length is implausible or runs past the end.
+RebirthFile decodeRebirthFile(std::span<const uint8_t> file);
+// Reads and decodes the file at `path` (bytes beyond the largest file are never used). Nothing
+// decodes when it cannot be read or is not a regular file; a FIFO is never waited on.
+RebirthFile readRebirthFile(const std::filesystem::path& path);
 
 }  // namespace kelmora

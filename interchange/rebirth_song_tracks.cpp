@@ -38,20 +38,25 @@ std::vector<SongEvent> songEvents(std::span<const uint8_t> data) {
     return events;
 }
 
-std::array<SongTrack, kRebirthTracks> readSongTracks(const RebirthBytes& file) {
-    std::array<SongTrack, kRebirthTracks> tracks;
+int readSongTracks(const RebirthBytes& file, std::array<SongTrack, kRebirthTracks>& tracks) {
     std::size_t start = kRebirthTracksStart;
-    for (SongTrack& track : tracks) {
-        uint32_t length = 0;
-        for (const uint8_t b : file.range(start + kLengthField, 4)) length = length * 256 + b;
-        if (length > kLongestRebirthChunk) throw CorruptRebirthFile();
-        const std::size_t count = length > kFramingBytes ? length - kFramingBytes : 0;
-        const std::span<const uint8_t> data = file.range(start + kDataStart, count);
-        track.data.assign(data.begin(), data.end());
-        track.events = songEvents(track.data);
-        start += length + kChunkExtra;
+    int decoded = 0;
+    try {
+        for (SongTrack& track : tracks) {
+            uint32_t length = 0;
+            for (const uint8_t b : file.range(start + kLengthField, 4)) length = length * 256 + b;
+            if (length > kLongestRebirthChunk) throw CorruptRebirthFile();
+            const std::size_t count = length > kFramingBytes ? length - kFramingBytes : 0;
+            const std::span<const uint8_t> data = file.range(start + kDataStart, count);
+            track.data.assign(data.begin(), data.end());
+            track.events = songEvents(track.data);
+            start += length + kChunkExtra;
+            ++decoded;
+        }
+    } catch (const CorruptRebirthFile&) {
+        // The chunks before the damaged one stand.
     }
-    return tracks;
+    return decoded;
 }
 
 }  // namespace kelmora

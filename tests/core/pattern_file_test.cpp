@@ -332,6 +332,7 @@ TEST(PatternFile, ValuesOutOfRangeAreBroughtIntoRangeAndSpareBytesKept) {
     r.m103[1].lastNote = 200;
     r.m103[1].channel = 16;
     r.m109.pattern[4].drumNote[7] = 200;
+    r.m109.lastDrumNote[3] = 255;
     r.m109.pattern[4].loopPoint = -3;
     r.m109.selDrum = 20;
     r.m109.currBank = 4;
@@ -361,6 +362,7 @@ TEST(PatternFile, ValuesOutOfRangeAreBroughtIntoRangeAndSpareBytesKept) {
               std::make_tuple(3, 7, 3, 7, 15));
     EXPECT_EQ(std::tie(l.m103[1].lastNote, l.m103[1].channel), std::make_tuple(127, 15));
     EXPECT_EQ(l.m109.pattern[4].drumNote[7], 127);
+    EXPECT_EQ(l.m109.lastDrumNote[3], 127);
     EXPECT_EQ(l.m109.pattern[4].loopPoint, 0);
     EXPECT_EQ(l.m109.selDrum, 7);
     EXPECT_EQ(l.m109.currBank, 3);

@@ -9,6 +9,7 @@
 #include "scripted_dialogs.h"
 #include "smf_reader.h"
 #include "temp_folder.h"
+#include "unwritten_fifo.h"
 
 namespace kelmora {
 namespace {
@@ -135,12 +136,27 @@ TEST_F(RebirthConverterTest, ACancelledSaveDialogWritesNothing) {
     EXPECT_EQ(progress.last, -1);
 }
 
+// Any damaged chunk refuses the whole song, even chunk 3, which no track is made of.
 TEST_F(RebirthConverterTest, ACorruptSongShowsTheNoticeAndWritesNothing) {
-    RebirthFileBuilder bad;
-    bad.setChunkLengthField(1, 40414);
-    bad.write(songPath);
+    for (const int chunk : {1, 3}) {
+        SCOPED_TRACE(chunk);
+        RebirthFileBuilder bad;
+        bad.setChunkLengthField(chunk, 40414);
+        bad.write(songPath);
+        dialogs.saveNames = {midiPath.string()};
+        const int shown = notice.shown;
+        EXPECT_FALSE(converter.OK_Button_Click(texts(), progress));
+        EXPECT_EQ(notice.shown, shown + 1);
+        EXPECT_FALSE(fs::exists(midiPath));
+    }
+}
+
+TEST_F(RebirthConverterTest, AFifoAsTheSongIsRefusedWithoutWaiting) {
+    fs::remove(songPath);
+    const test::UnwrittenFifo fifo(songPath);
     dialogs.saveNames = {midiPath.string()};
     EXPECT_FALSE(converter.OK_Button_Click(texts(), progress));
+    EXPECT_FALSE(fifo.readerWaited());
     EXPECT_EQ(notice.shown, 1);
     EXPECT_FALSE(fs::exists(midiPath));
 }

@@ -10,6 +10,7 @@
 #include "rebirth_file_builder.h"
 #include "scripted_dialogs.h"
 #include "test_core.h"
+#include "unwritten_fifo.h"
 
 namespace kelmora {
 namespace {
@@ -191,26 +192,14 @@ TEST_F(RebirthImportCommandsTest, CancelledDialogs) {
     EXPECT_EQ(notice.shown, 0);
 }
 
-TEST_F(RebirthImportCommandsTest, BadFilesChangeNothing) {
-    std::vector<uint8_t> garbage(20000);
-    std::mt19937 random(16);
-    for (uint8_t& b : garbage) b = static_cast<uint8_t>(random());
+TEST_F(RebirthImportCommandsTest, FilesWithoutPatternsChangeNothing) {
     const std::vector<uint8_t> whole = fixture().bytes();
-    RebirthFileBuilder pastTheEnd = fixture();
-    pastTheEnd.setChunkLengthField(3, 1000);
-    RebirthFileBuilder oversized = fixture();
-    oversized.setChunkLengthField(1, 40414);
-
     const struct {
         const char* row;
         std::vector<uint8_t> bytes;
     } rows[] = {
         {"empty", {}},
-        {"patterns only", std::vector<uint8_t>(whole.begin(), whole.begin() + 12000)},
-        {"cut inside the song tracks", std::vector<uint8_t>(whole.begin(), whole.end() - 30)},
-        {"garbage", garbage},
-        {"a chunk past the end", pastTheEnd.bytes()},
-        {"a chunk longer than any track", oversized.bytes()},
+        {"cut in the drum patterns", std::vector<uint8_t>(whole.begin(), whole.begin() + 12000)},
     };
     const Document before = document();
     const int16_t tempo = s().perfRecord.tempo;
@@ -229,7 +218,70 @@ TEST_F(RebirthImportCommandsTest, BadFilesChangeNothing) {
     dialogs.openNames = {(t.folder.path() / "missing.rbs").string()};
     commands.mnuFileImportRebPatt_Click();
     EXPECT_EQ(document(), before);
-    EXPECT_EQ(notice.shown, 7);
+    EXPECT_EQ(notice.shown, 3);
+}
+
+// A damaged part shows the notice; the patterns still arrive, and the song when chunks 0..2, the
+// ones it is made of, are whole.
+TEST_F(RebirthImportCommandsTest, ADamagedPartLeavesWhatDecoded) {
+    const std::vector<uint8_t> whole = fixture().bytes();
+    RebirthFileBuilder chunk3PastTheEnd = fixture();
+    chunk3PastTheEnd.setChunkLengthField(3, 1000);
+    RebirthFileBuilder chunk1TooLong = fixture();
+    chunk1TooLong.setChunkLengthField(1, 40414);
+    std::vector<uint8_t> garbage(20000);
+    std::mt19937 random(16);
+    for (uint8_t& b : garbage) b = static_cast<uint8_t>(random());
+
+    const struct {
+        const char* row;
+        std::vector<uint8_t> bytes;
+        bool song;
+    } rows[] = {
+        {"only chunk 3 damaged", chunk3PastTheEnd.bytes(), true},
+        {"chunk 3 cut short", std::vector<uint8_t>(whole.begin(), whole.end() - 6), true},
+        {"chunk 1 damaged", chunk1TooLong.bytes(), false},
+        {"no song tracks", std::vector<uint8_t>(whole.begin(), whole.begin() + 18868), false},
+        {"patterns of noise, no chunk", garbage, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        s().perfRecord.tempo = 133;
+        s().song.songTable[0][0] = {3, 3, 0};
+        const SongTable before = s().song.songTable;
+        const fs::path path = t.folder.path() / "damaged.rbs";
+        writeRaw(path, r.bytes);
+        const int shown = notice.shown;
+        t.log.clear();
+        dialogs.openNames = {path.string()};
+        commands.mnuFileRebirthImport_Click();
+        EXPECT_EQ(notice.shown, shown + 1);
+        EXPECT_NE(s().perfRecord.tempo, 133);
+        EXPECT_EQ(patternsSent(), everyPattern());
+        EXPECT_EQ(s().song.songTable != before, r.song);
+        EXPECT_FALSE(dialogs.busy);
+    }
+    // The pattern import alone reports the damage the same way.
+    const fs::path path = t.folder.path() / "damaged.rbs";
+    chunk3PastTheEnd.write(path);
+    dialogs.openNames = {path.string()};
+    const int shown = notice.shown;
+    s().perfRecord.tempo = 133;
+    commands.mnuFileImportRebPatt_Click();
+    EXPECT_EQ(notice.shown, shown + 1);
+    EXPECT_EQ(s().perfRecord.tempo, 150);
+}
+
+TEST_F(RebirthImportCommandsTest, AFifoIsRefusedWithoutWaiting) {
+    const fs::path path = t.folder.path() / "song.rbs";
+    const test::UnwrittenFifo fifo(path);
+    const Document before = document();
+    dialogs.openNames = {path.string(), path.string()};
+    commands.mnuFileImportRebPatt_Click();
+    commands.mnuFileRebirthImport_Click();
+    EXPECT_FALSE(fifo.readerWaited());
+    EXPECT_EQ(notice.shown, 2);
+    EXPECT_EQ(document(), before);
 }
 
 }  // namespace

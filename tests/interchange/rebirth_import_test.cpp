@@ -15,9 +15,9 @@ using test::trackData;
 using test::TrackEvent;
 
 RebirthSong decode(const RebirthFileBuilder& file) {
-    std::optional<RebirthSong> song = readRebirthSong(file.bytes());
-    EXPECT_TRUE(song);
-    return song.value_or(RebirthSong{});
+    RebirthFile decoded = decodeRebirthFile(file.bytes());
+    EXPECT_TRUE(decoded.whole());
+    return decoded.song;
 }
 
 class RebirthImportTest : public ::testing::Test {
@@ -134,7 +134,7 @@ TEST_F(RebirthImportTest, KnobMovesBecomeAutomation) {
     s().perfRecord.knobValue = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
                                 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
     RebirthFileBuilder file;
-    // 103A: Cutoff at ticks 2 and 3 (steps 2 and 1), Res at tick 1 (step 0), a value above the
+    // 103A: Cutoff at ticks 2 and 3 (both step 1), Res at tick 1 (step 0), a value above the
     // knob range, a controller no knob follows, and a move past the song's last step.
     file.setTrack(0, trackData(90, {{1, 18, 50},
                                     {1, 17, 60},
@@ -165,22 +165,22 @@ TEST_F(RebirthImportTest, KnobMovesBecomeAutomation) {
         int knob;
         std::array<int, 5> steps;
     } rows[] = {
-        {0, {1, 61, 60, 60, 60}},   // tick 2 -> step 2, then tick 3 -> step 1
-        {1, {50, 50, 50, 50, 50}},  // tick 1 -> step 0
-        {4, {90, 90, 90, 90, 90}},  // the opening event is Ctrl.1 at step 0
-        {5, {6, 6, 6, 127, 127}},   // tick 4 -> step 3; 200 held to 127
-        {2, {3, 3, 3, 3, 3}},       // its move lies past the song
-        {9, {10, 10, 10, 10, 70}},  // tick 6 -> step 4
-        {11, {12, 12, 12, 12, 71}},
+        {0, {1, 61, 61, 61, 61}},    // ticks 2 and 3 -> step 1, the later move kept
+        {1, {50, 50, 50, 50, 50}},   // tick 1 -> step 0
+        {4, {90, 90, 90, 90, 90}},   // the opening event is Ctrl.1 at step 0
+        {5, {6, 6, 127, 127, 127}},  // tick 4 -> step 2; 200 held to 127
+        {2, {3, 3, 3, 3, 3}},        // its move lies past the song
+        {9, {10, 10, 10, 70, 70}},   // tick 6 -> step 3
+        {11, {12, 12, 12, 71, 71}},
         {10, {64, 64, 64, 64, 64}},
         {6, {7, 7, 7, 7, 7}},  // never moved: keeps the knob's value
-        {19, {20, 20, 20, 80, 80}},
-        {12, {13, 13, 13, 81, 81}},
-        {13, {14, 14, 14, 82, 82}},
-        {16, {17, 17, 17, 83, 83}},
-        {14, {15, 15, 15, 84, 84}},
-        {17, {18, 18, 18, 85, 85}},
-        {15, {16, 16, 16, 86, 86}},
+        {19, {20, 20, 80, 80, 80}},
+        {12, {13, 13, 81, 81, 81}},
+        {13, {14, 14, 82, 82, 82}},
+        {16, {17, 17, 83, 83, 83}},
+        {14, {15, 15, 84, 84, 84}},
+        {17, {18, 18, 85, 85, 85}},
+        {15, {16, 16, 86, 86, 86}},
         {18, {0, 0, 0, 0, 0}},  // Drum 1 has no controller: 0 all through
     };
     for (const auto& r : rows) {
@@ -189,10 +189,11 @@ TEST_F(RebirthImportTest, KnobMovesBecomeAutomation) {
                 << "knob " << r.knob << " step " << step;
         }
     }
-    // Ticks 31998 and 32001 fall on step 16000 and are dropped; tick 31999 falls on 15999.
+    // Ticks 31998 and 31999 fall on step 15999, the later move kept; tick 32001 falls on step
+    // 16000 and is dropped.
     EXPECT_EQ(knobAt(15998, 3), 4);
     EXPECT_EQ(knobAt(15999, 3), 45);
-    EXPECT_EQ(knobAt(15999, 0), 60);
+    EXPECT_EQ(knobAt(15999, 0), 61);
     EXPECT_EQ(knobAt(15999, 18), 0);
 }
 

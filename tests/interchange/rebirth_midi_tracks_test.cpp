@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/session.h"
 #include "midifile/copyright_notice.h"
 #include "rebirth_file_builder.h"
+#include "rebirth_import.h"
 #include "smf_reader.h"
 
 namespace kelmora {
@@ -35,12 +37,12 @@ RebirthFileBuilder songOfBars(int bars) {
 
 std::vector<uint8_t> convert(const RebirthFileBuilder& file, const ConverterSettings& settings = {},
                              RecordedProgress* seen = nullptr) {
-    const std::optional<RebirthSong> song = readRebirthSong(file.bytes());
-    EXPECT_TRUE(song);
+    const RebirthFile decoded = decodeRebirthFile(file.bytes());
+    EXPECT_TRUE(decoded.whole());
     RecordedProgress progress;
     MidiFileWriter writer;
     writer.begin("unused.mid");
-    WriteMidiFile(writer, *song, settings, seen != nullptr ? *seen : progress);
+    WriteMidiFile(writer, decoded.song, settings, seen != nullptr ? *seen : progress);
     std::optional<std::vector<uint8_t>> bytes = writer.finish();
     EXPECT_TRUE(bytes) << writer.error().value_or("");
     return bytes.value_or(std::vector<uint8_t>{});
@@ -151,15 +153,97 @@ TEST(RebirthMidiTracks, AShortPatternRepeatsFromItsStartWithinAStretch) {
     }
 }
 
-TEST(RebirthMidiTracks, PassesEndWithTheSong) {
-    // One bar, but the pattern lane's only stretch runs on for two.
-    RebirthFileBuilder file = songOfBars(1);
-    file.setTrack(
-        0, trackData(100, {{0, kPattern, 0}, {0, kOn, 1}, {64, kPattern, 0}, {64, kPattern, 0}}));
-    EXPECT_EQ(channelEvents(file, 1).size(), 32u);  // 16 steps
-    // A song length of 0 writes no notes.
-    file.setByte(154, 0);
-    EXPECT_TRUE(channelEvents(file, 1).empty());
+// Top 303's note-on times for a pattern lane, every step of pattern 0 a note. A run is `count`
+// notes a step apart from `start` (MIDI ticks, 15 to a song tick).
+TEST(RebirthMidiTracks, StretchesOfThePatternLane) {
+    struct Run {
+        int64_t start;
+        int count;
+    };
+    const struct {
+        const char* row;
+        int bars;
+        std::vector<TrackEvent> events;
+        std::vector<Run> notes;
+    } rows[] = {
+        {"switched off for 64 ticks",
+         4,
+         {{0, kPattern, 0},
+          {0, kOn, 1},
+          {4, kOn, 0},
+          {64, kOn, 1},
+          {4, kPattern, 0},
+          {0, kPattern, 0}},
+         {{0, 2}, {68 * 15, 2}}},
+        // Stretches of no ticks keep the silence carried before them.
+        {"switched on and a pattern change at one tick",
+         4,
+         {{0, kPattern, 0},
+          {0, kOn, 1},
+          {4, kOn, 0},
+          {64, kOn, 1},
+          {0, kPattern, 0},
+          {4, kPattern, 0},
+          {0, kPattern, 0}},
+         {{0, 2}, {68 * 15, 2}}},
+        {"a redundant off while switched off",
+         4,
+         {{0, kPattern, 0},
+          {0, kOn, 1},
+          {4, kOn, 0},
+          {64, kPattern, 0},
+          {0, kOn, 0},
+          {0, kOn, 1},
+          {4, kPattern, 0},
+          {0, kPattern, 0}},
+         {{0, 2}, {68 * 15, 2}}},
+        // The stretch that crosses the song's end is written whole, and the pass stops there.
+        {"a stretch across the end",
+         1,
+         {{0, kPattern, 0}, {0, kOn, 1}, {16, kPattern, 0}, {32, kPattern, 0}, {32, kPattern, 0}},
+         {{0, 24}}},
+        {"a stretch of two bars in a song of one",
+         1,
+         {{0, kPattern, 0}, {0, kOn, 1}, {64, kPattern, 0}, {64, kPattern, 0}},
+         {{0, 32}}},
+        {"a song of length 0 plays its first stretch",
+         0,
+         {{0, kPattern, 0}, {0, kOn, 1}, {8, kPattern, 0}, {8, kPattern, 0}},
+         {{0, 4}}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        RebirthFileBuilder file = songOfBars(r.bars);
+        file.setTrack(0, trackData(100, r.events));
+        std::vector<int64_t> expected;
+        for (const Run& run : r.notes) {
+            for (int i = 0; i < run.count; ++i) expected.push_back(run.start + 30 * i);
+        }
+        std::vector<int64_t> noteOns;
+        for (const SmfEvent& e : channelEvents(file, 1)) {
+            if (e.bytes[0] == 0x90) noteOns.push_back(e.time);
+        }
+        EXPECT_EQ(noteOns, expected);
+    }
+}
+
+// A crafted lane whose stretch runs on far past any song is cut where the longest song ends.
+TEST(RebirthMidiTracks, NoStretchRunsPastTheLongestSong) {
+    RebirthFileBuilder file = songOfBars(0);
+    std::vector<TrackEvent> events = {{0, kPattern, 0}, {0, kOn, 1}};
+    constexpr int64_t kLongestSong = int64_t{32} * kLongestRebirthSongBars;
+    for (int64_t total = 0; total <= kLongestSong; total += 16000) events.push_back({16000, 17, 1});
+    events.push_back({0, kPattern, 0});
+    file.setTrack(0, trackData(100, events));
+    // Read from the chunk lengths, as the file is large: "Top 303" is the second track.
+    const std::vector<uint8_t> bytes = convert(file);
+    const auto chunkLength = [&](std::size_t at) {
+        return std::size_t{bytes.at(at + 4)} << 24 | std::size_t{bytes.at(at + 5)} << 16 |
+               std::size_t{bytes.at(at + 6)} << 8 | bytes.at(at + 7);
+    };
+    const std::size_t top303 = 14 + 8 + chunkLength(14);
+    // Its name, a note-on and a note-off of four bytes each for every step, and its end.
+    EXPECT_EQ(chunkLength(top303), 11 + 4 * static_cast<std::size_t>(kLongestSong) + 4);
 }
 
 TEST(RebirthMidiTracks, KnobTracksWriteKnownControllersAndCarryTheTimeOfOthers) {
@@ -180,6 +264,28 @@ TEST(RebirthMidiTracks, KnobTracksWriteKnownControllersAndCarryTheTimeOfOthers) 
         {4, 0, {0xB4, 7, 90}},      {4, 6 * 15, {0xB4, 41, 50}},   {4, 6 * 15, {0xB4, 41, 51}},
         {4, 9 * 15, {0xE4, 0, 64}}, {4, 15 * 15, {0xB4, 40, 127}}, {4, 23 * 15, {0xB4, 10, 7}}};
     EXPECT_EQ(events, expected);
+}
+
+// The import puts a knob move on the step the converter writes it in (30 MIDI ticks a step).
+TEST(RebirthMidiTracks, TheImportPlacesKnobMovesOnTheConvertersStep) {
+    RebirthFileBuilder file = songOfBars(4);
+    // Cutoff moves at ticks 1, 2, 5, 8 and 31.
+    file.setTrack(
+        0, trackData(100, {{1, 17, 10}, {1, 17, 20}, {3, 17, 30}, {3, 17, 40}, {23, 17, 50}}));
+    std::vector<int64_t> converted;
+    for (const SmfEvent& e : channelEvents(file, 2)) {
+        if (e.bytes[1] == 12) converted.push_back(e.time / 30);
+    }
+    Session session;
+    importRebirthSong(session, decodeRebirthFile(file.bytes()).song.tracks);
+    const KnobTrack& lane = session.automation.knobAutomation;
+    std::vector<int64_t> imported;
+    for (int32_t step = 0; step < 32; ++step) {
+        const int before = step == 0 ? session.perfRecord.knobValue[0] : lane.at(step - 1, 0);
+        if (lane.at(step, 0) != before) imported.push_back(step);
+    }
+    EXPECT_EQ(converted, (std::vector<int64_t>{0, 1, 2, 4, 15}));
+    EXPECT_EQ(imported, converted);
 }
 
 // Drum rows set on step 0 only; with 2 steps the pattern repeats every 4 song ticks.

@@ -3,6 +3,8 @@
 #include "rebirth_file_builder.h"
 #include "rebirth_song.h"
 #include "rebirth_song_tracks.h"
+#include "temp_folder.h"
+#include "unwritten_fifo.h"
 
 namespace kelmora {
 namespace {
@@ -12,9 +14,15 @@ using test::trackData;
 
 RebirthSong read(const RebirthFileBuilder& file) {
     const std::vector<uint8_t> bytes = file.bytes();
-    std::optional<RebirthSong> song = readRebirthSong(bytes);
-    EXPECT_TRUE(song.has_value());
-    return song.value_or(RebirthSong{});
+    RebirthFile decoded = decodeRebirthFile(bytes);
+    EXPECT_TRUE(decoded.whole());
+    return decoded.song;
+}
+
+// Whether the patterns decoded, and how many song-track chunks.
+std::pair<bool, int> partsOf(std::span<const uint8_t> bytes) {
+    const RebirthFile decoded = decodeRebirthFile(bytes);
+    return {decoded.patternsDecoded, decoded.tracksDecoded};
 }
 
 const std::vector<int>& lengthsOf(const RebirthSong& song, int region) {
@@ -210,32 +218,56 @@ TEST(RebirthSongTracks, ChunkLengthsAndPlaces) {
     EXPECT_EQ(tracks[3].events[1].value, 2);
 }
 
-TEST(RebirthSongTracks, ImplausibleChunkLengthsDoNotDecode) {
-    for (const int t : {0, 3}) {
-        SCOPED_TRACE(t);
-        RebirthFileBuilder file;
-        file.setTrack(t, dataOfSize(40408));  // L = 40414, though the data is all there
-        EXPECT_FALSE(readRebirthSong(file.bytes()));
+// Each part decodes on its own: a damaged chunk hides itself and the chunks after it, which
+// start where it ends, and leaves the patterns and the chunks before it.
+TEST(RebirthReader, DamagedPartsLeaveTheOthers) {
+    const std::vector<uint8_t> whole = RebirthFileBuilder().bytes();
+    RebirthFileBuilder tooLong0;
+    tooLong0.setTrack(0, dataOfSize(40408));  // L = 40414, though the data is all there
+    RebirthFileBuilder tooLong3;
+    tooLong3.setTrack(3, dataOfSize(40408));
+    RebirthFileBuilder huge1;
+    huge1.setChunkLengthField(1, 0xFFFFFFFF);
+    RebirthFileBuilder pastTheEnd2;
+    pastTheEnd2.setChunkLengthField(2, 5000);
+    RebirthFileBuilder pastTheEnd3;
+    pastTheEnd3.setChunkLengthField(3, 5000);
+    const struct {
+        const char* row;
+        std::vector<uint8_t> bytes;
+        bool patterns;
+        int tracks;
+    } rows[] = {
+        {"empty", {}, false, 0},
+        {"cut in the header", std::vector<uint8_t>(whole.begin(), whole.begin() + 100), false, 0},
+        {"cut in the knobs", std::vector<uint8_t>(whole.begin(), whole.begin() + 560), false, 0},
+        {"cut in unit 1", std::vector<uint8_t>(whole.begin(), whole.begin() + 5000), false, 0},
+        {"cut in the drums", std::vector<uint8_t>(whole.begin(), whole.begin() + 12000), false, 0},
+        {"no song tracks", std::vector<uint8_t>(whole.begin(), whole.begin() + 18868), true, 0},
+        {"cut in chunk 0", std::vector<uint8_t>(whole.begin(), whole.begin() + 18876), true, 0},
+        {"cut in chunk 3", std::vector<uint8_t>(whole.begin(), whole.end() - 6), true, 3},
+        // The closing bytes of the last chunk are not read.
+        {"whole but the closing bytes", std::vector<uint8_t>(whole.begin(), whole.end() - 5), true,
+         4},
+        {"chunk 0 longer than any track", tooLong0.bytes(), true, 0},
+        {"chunk 3 longer than any track", tooLong3.bytes(), true, 3},
+        {"chunk 1 of an absurd length", huge1.bytes(), true, 1},
+        {"chunk 2 past the end", pastTheEnd2.bytes(), true, 2},
+        {"chunk 3 past the end", pastTheEnd3.bytes(), true, 3},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.row);
+        EXPECT_EQ(partsOf(r.bytes), std::make_pair(r.patterns, r.tracks));
     }
-    RebirthFileBuilder huge;
-    huge.setChunkLengthField(1, 0xFFFFFFFF);
-    EXPECT_FALSE(readRebirthSong(huge.bytes()));
 }
 
-TEST(RebirthReader, FilesTooShortOrChunksPastTheEndDoNotDecode) {
-    const std::vector<uint8_t> whole = RebirthFileBuilder().bytes();
-    for (const std::size_t size :
-         {std::size_t{0}, std::size_t{100}, std::size_t{560}, std::size_t{5000}, std::size_t{12000},
-          std::size_t{18868}, std::size_t{18876}, whole.size() - 6}) {
-        SCOPED_TRACE(size);
-        EXPECT_FALSE(readRebirthSong(std::span(whole).first(size)));
-    }
-    // The closing bytes of the last chunk are not read.
-    EXPECT_TRUE(readRebirthSong(std::span(whole).first(whole.size() - 5)));
-
-    RebirthFileBuilder pastTheEnd;
-    pastTheEnd.setChunkLengthField(2, 5000);
-    EXPECT_FALSE(readRebirthSong(pastTheEnd.bytes()));
+TEST(RebirthReader, AFifoIsNotWaitedOn) {
+    test::TempFolder folder;
+    const test::UnwrittenFifo fifo(folder.path() / "song.rbs");
+    const RebirthFile file = readRebirthFile(folder.path() / "song.rbs");
+    EXPECT_FALSE(fifo.readerWaited());
+    EXPECT_FALSE(file.patternsDecoded);
+    EXPECT_EQ(file.tracksDecoded, 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "core/file_write.h"
 #include "core/knob_automation.h"
+#include "core/pattern_file.h"
 #include "core/record_bytes.h"
 #include "export_renderer.h"
 #include "export_session.h"
@@ -197,6 +198,21 @@ TEST_F(SongExportTest, AFailedExportKeepsTheOldFileAndNamesIt) {
         << dialogs.messages[0];
     EXPECT_FALSE(progress.visible);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(t.folder.path()), {}), 1);
+}
+
+// Last notes stored outside MIDI, as another program may write them: the document opens with
+// them in range, so every hit's note-off is a data byte and the export goes through.
+TEST_F(SongExportTest, ADocumentWithLastNotesOutOfRangeOpensAndExports) {
+    test::fillBusySong(session());
+    session().perfRecord.m109.lastDrumNote.fill(255);
+    session().perfRecord.m103[0].lastNote = 255;
+    const auto document = t.folder.path() / "wild.kmp";
+    ASSERT_FALSE(savePatternFile(t.core, document));
+    ASSERT_TRUE(loadPatternFile(t.core, document));
+    dialogs.saveNames = {midiPath("wild.mid").string()};
+    songExport.ExportToMID("", {0, 16});
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front();
+    EXPECT_EQ(lastTime(midiPath("wild.mid")), 16 * 30);
 }
 
 TEST_F(SongExportTest, StopsPlaybackBeforeTheDialog) {
