@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/midi_config.h"
+
 namespace kelmora {
 namespace {
 
@@ -165,7 +167,8 @@ void EngineCore::apply(const EngineCommand& command, TickOutput& out) {
             break;
         case EngineOp::Set103NoteOffset32:
             if (BassModule* b = bassModule(a[0])) {
-                b->output.baseNote = static_cast<uint8_t>(std::min(byteArg(a[1]), 91));
+                b->output.baseNote =
+                    static_cast<uint8_t>(std::min(byteArg(a[1]), kHighestBaseNote));
             }
             break;
         case EngineOp::Set109Chan32:
