@@ -86,6 +86,9 @@ MidiConfig midiConfigFromFile(const MidiConfig& current, std::span<const uint8_t
     keepIfOutside(c.phraseChannel, current.phraseChannel, 0, 15);
     keepIfOutside(c.drumNoteDefault, current.drumNoteDefault, 0, 127);
     keepIfOutside(c.noteOffset, current.noteOffset, 0, 127);
+    // A base note above the highest plays as the highest: hold it there, so that an export writes
+    // what playback sounds.
+    for (uint8_t& note : c.noteOffset) note = std::min<uint8_t>(note, kHighestBaseNote);
     keepIfOutside(c.velocity, current.velocity, 0, 127);
     keepIfOutside(c.accentNote, current.accentNote, 0, 127);
     keepIfOutside(c.downNote, current.downNote, 0, 127);

@@ -9,6 +9,8 @@ namespace kelmora {
 
 constexpr int kKeyMapEntries = 43;  // key codes 48..90, "0" to "Z"
 constexpr int kControllers = 128;
+// The highest base note of a bass line (the Midi Output dialog offers 0..91).
+constexpr int kHighestBaseNote = 91;
 
 struct KeyMapEntry {
     int16_t module = 0;  // 0..2, -1 = key unassigned
@@ -30,7 +32,7 @@ struct MidiConfig {
     std::array<int16_t, kKnobs> ccNumber{};  // controller sent for each knob, -1 = none
     std::array<uint8_t, kModules> channel{};
     std::array<uint8_t, 2> velocity{};
-    std::array<uint8_t, 2> noteOffset{};
+    std::array<uint8_t, 2> noteOffset{};  // base notes 0..kHighestBaseNote
     int16_t inDevice = 0;
     int16_t outDevice = 0;
     std::array<int16_t, kDrumVoices> drumSounding{};

@@ -28,7 +28,8 @@ struct DebugWindow {
 };
 
 // The note-on of step `step` of bass line m's current pattern, if the step is a note whose
-// pitch lies in 0..127; its velocity is the module's Accent knob on an accented step.
+// pitch lies in 0..127; its velocity is the module's Accent knob on an accented step (the
+// module's velocity when that knob is at 0).
 void play103Note(Core& core, int m, int step);
 // The drum messages of step `step` of the 109's current pattern.
 void play109All(Core& core, int step);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/midi_config.h"
+
 namespace kelmora {
 namespace {
 
@@ -81,17 +83,13 @@ void EngineCore::apply(const EngineCommand& command, TickOutput& out) {
             }
             break;
         case EngineOp::SetController32:
-            if (Knob* k = knob(a[0])) {
-                k->value = static_cast<uint8_t>(std::min(byteArg(a[1]), 127));
-                k->prepared = -1;
-                sendKnob(a[0], true, seq);
-            }
+            setController(a[0], a[1], seq);
             break;
         case EngineOp::PrepareController32:
-            if (Knob* k = knob(a[0])) {
-                // Handed over before a start (Play sends every knob): the synthesizer may have
-                // been reset since, so the value goes out even when it was sent before.
-                k->preparedAlways = !running_ || (k->prepared >= 0 && k->preparedAlways);
+            if (!running_) {
+                // No step to wait for: the value is heard now.
+                setController(a[0], a[1], seq);
+            } else if (Knob* k = knob(a[0])) {
                 k->prepared = static_cast<int16_t>(std::min(byteArg(a[1]), 127));
             }
             break;
@@ -169,7 +167,8 @@ void EngineCore::apply(const EngineCommand& command, TickOutput& out) {
             break;
         case EngineOp::Set103NoteOffset32:
             if (BassModule* b = bassModule(a[0])) {
-                b->output.baseNote = static_cast<uint8_t>(std::min(byteArg(a[1]), 91));
+                b->output.baseNote =
+                    static_cast<uint8_t>(std::min(byteArg(a[1]), kHighestBaseNote));
             }
             break;
         case EngineOp::Set109Chan32:
@@ -245,6 +244,8 @@ void EngineCore::start(TickOutput& out) {
 void EngineCore::stop(TickOutput& out) {
     if (!running_) return;
     running_ = false;
+    // What was handed over for the step that will not play now still reaches the synthesizer.
+    sendPrepared(out.port(EnginePort::Sequencer));
     sendSync(realTimeMessage(kMidiStop), out);
     endNotes(out.port(EnginePort::Sequencer));
 }
@@ -350,8 +351,16 @@ void EngineCore::sendPrepared(PortMessages& out) {
         if (knob.prepared < 0) continue;
         knob.value = static_cast<uint8_t>(knob.prepared);
         knob.prepared = -1;
-        sendKnob(k, knob.preparedAlways, out);
+        sendKnob(k, false, out);
     }
+}
+
+void EngineCore::setController(int32_t k, int32_t value, PortMessages& out) {
+    Knob* knob = this->knob(k);
+    if (knob == nullptr) return;
+    knob->value = static_cast<uint8_t>(std::min(byteArg(value), 127));
+    knob->prepared = -1;
+    sendKnob(k, true, out);
 }
 
 void EngineCore::post(uint32_t msg, int32_t wParam, int32_t lParam, TickOutput& out) const {

@@ -57,12 +57,12 @@
 // Controllers. SetController32 sends at once, always. PrepareController32 hands a value over for
 // the step just announced: it goes out at the next tick of the notes, before the notes when that
 // tick begins a step, so a value handed over in answer to a step message sounds with that step,
-// and one handed over late still goes out within it. While stopped it waits for the first step of
-// the next run and then goes out in any case; while running it goes out only when it differs from
-// the last value sent for that knob, so automation does not repeat itself. DefineController32, a
-// channel change and a port opening forget what was sent. Controller numbers below 1 send
-// nothing. After a program change the module's six knobs are sent again. Knobs 0..5 use 103A's
-// channel, 6..11 103B's, 12..19 the 109's.
+// and one handed over late still goes out within it; it goes out only when it differs from the
+// last value sent for that knob, so automation does not repeat itself. One still waiting when the
+// clock stops goes out with the stop, before Stop 0xFC. While stopped PrepareController32 sends
+// at once, as SetController32 does. DefineController32, a channel change and a port opening
+// forget what was sent. Controller numbers below 1 send nothing. After a program change the
+// module's six knobs are sent again. Knobs 0..5 use 103A's channel, 6..11 103B's, 12..19 the 109's.
 //
 // Arguments. Byte arguments are taken & 0xFF; a command naming a module, bank, pattern, step,
 // voice or knob outside its range is ignored; values are clamped to their ranges.
@@ -108,9 +108,8 @@ private:
     struct Knob {
         int16_t controller = -1;
         uint8_t value = 0;
-        int16_t sent = -1;            // last value sent, -1 = unknown
-        int16_t prepared = -1;        // value waiting for the next tick, -1 = none
-        bool preparedAlways = false;  // prepared while stopped: sent even when unchanged
+        int16_t sent = -1;      // last value sent, -1 = unknown
+        int16_t prepared = -1;  // value waiting for the next tick, -1 = none
     };
 
     ModulePlay* modulePlay(int32_t m);
@@ -137,6 +136,9 @@ private:
     void sendPrepared(PortMessages& out);
     void post(uint32_t msg, int32_t wParam, int32_t lParam, TickOutput& out) const;
 
+    // The knob's value, sent at once even when unchanged (a synthesizer reset meanwhile is
+    // brought back in line).
+    void setController(int32_t k, int32_t value, PortMessages& out);
     void sendKnob(int k, bool always, PortMessages& out);
     void forgetSent(int firstKnob, int lastKnob);
     int knobChannel(int k) const;

@@ -27,7 +27,8 @@ bool playBassStep(const Step103& step, const BassOutput& output, int accentLevel
                   PortMessages& out) {
     voice.sounding = false;
     if (step.noteOn == 0) return true;
-    const int velocity = step.accent != 0 ? accentLevel : output.velocity;
+    // An Accent knob at 0 means no accent: the step keeps the module's own velocity.
+    const int velocity = step.accent != 0 && accentLevel != 0 ? accentLevel : output.velocity;
     if (velocity == 0) return true;
     const int pitch = bassPitch(step, output.baseNote);
     if (pitch < 0 || pitch > 127) return false;

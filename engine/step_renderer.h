@@ -43,8 +43,9 @@ void endBassNote(BassVoice& voice, const BassOutput& output, PortMessages& out);
 bool startBassPattern(const Pattern103& pattern, const BassOutput& output, BassVoice& voice,
                       PortMessages& out);
 
-// The step's note: velocity = `accentLevel` on an accented step, else the module's velocity. A
-// rest or a velocity of 0 plays nothing. The note ends at the next step. A note whose pitch falls
+// The step's note: velocity = `accentLevel` (the module's Accent knob) on an accented step, else
+// the module's velocity; an Accent knob at 0 means no accent. A rest or a velocity of 0 plays
+// nothing. The note ends at the next step. A note whose pitch falls
 // outside 0..127 cannot be played: nothing is sent and the result is false.
 bool playBassStep(const Step103& step, const BassOutput& output, int accentLevel, BassVoice& voice,
                   PortMessages& out);

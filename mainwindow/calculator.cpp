@@ -24,7 +24,8 @@ std::string hundredthsText(int hundredths) {
 
 double BpmToMs(int32_t tempo, double steps) {
     if (steps <= 0 || tempo <= 0) return 0;
-    return static_cast<double>(60000 / tempo / 4) * steps;
+    // The clock runs at the exact tempo: a 16th step lasts 15000 / tempo ms, fraction and all.
+    return 15000.0 * steps / tempo;
 }
 
 double bpmConvert(double tempo, double newTempo) {

@@ -11,14 +11,14 @@
 
 namespace kelmora {
 
-// ((60000 \ tempo) \ 4) × steps ms: the whole-ms step length the playback clock uses; 0 unless
-// both are above 0.
+// steps × 15000 / tempo ms, as long as playback takes over that many 16th steps; 0 unless both
+// are above 0.
 double BpmToMs(int32_t tempo, double steps);
 // 12 × log2(tempo / newTempo) semitones; 0 unless both are above 0.
 double bpmConvert(double tempo, double newTempo);
 
-// The delay field's text ("1712", "160.5"), or nullopt when a box holds no number and the field
-// keeps what it shows.
+// The delay field's text ("1875", "187.5", "1714.28571428571"), or nullopt when a box holds no
+// number and the field keeps what it shows.
 std::optional<std::string> delayText(std::string_view tempo, std::string_view steps);
 // The transpose field's text: the direction of the shift and its amount in hundredths ("+ 2.67",
 // "- 12", "+ .5", "0" for equal tempos), or nullopt as above.

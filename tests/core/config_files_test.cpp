@@ -207,7 +207,7 @@ TEST(LoadGlobalConfig, ReadsTheRecordAndSendsItsSettings) {
         c.drumNoteDefault[0] = 0;
         c.drumNoteDefault[6] = 127;
         c.velocity = {0, 127};
-        c.noteOffset = {0, 127};
+        c.noteOffset = {0, kHighestBaseNote};
         c.accentNote = 0;
         c.downNote = 127;
         c.upNote = 127;
@@ -236,6 +236,16 @@ TEST(LoadGlobalConfig, ReadsTheRecordAndSendsItsSettings) {
         {"below range", recordText(below), belowRead},
         {"above range", recordText(above), aboveRead},
         {"range ends", recordText(ends), ends},
+        // Base notes above the highest are held to it, as playback plays them.
+        {"high base notes",
+         recordText(with(stored,
+                         [](MidiConfig& c) {
+                             c.noteOffset = {92, 127};
+                         })),
+         with(stored,
+              [](MidiConfig& c) {
+                  c.noteOffset = {kHighestBaseNote, kHighestBaseNote};
+              })},
     };
 
     for (const Case& test : cases) {

@@ -51,9 +51,6 @@ TEST_F(EngineController, PreparedValuesGoAtTheNextTickBeforeAStepsNotes) {
     engine.DefineController32(12, 20);
     engine.SetController32(0, 10);
     engine.SetController32(1, 20);
-    // Stopped: they wait for the first step, and go then even when unchanged.
-    engine.PrepareController32(0, 30);
-    engine.PrepareController32(1, 20);
     bassStep(0, 0, 0, 0, 0);
     bassStep(0, 0, 0, 1, 0);
     engine.StartKelmoraTimer32(17, 0);
@@ -69,14 +66,36 @@ TEST_F(EngineController, PreparedValuesGoAtTheNextTickBeforeAStepsNotes) {
     runTicks(1);
     EXPECT_EQ(notes(), (std::vector<Sent>{{kAtCommand, cc(0, 74, 10)},
                                           {kAtCommand, cc(0, 71, 20)},
-                                          {0, cc(0, 74, 30)},
-                                          {0, cc(0, 71, 20)},
                                           {0, on(0, 36, 100)},
                                           {kAtCommand, cc(9, 20, 60)},
                                           {3, cc(0, 74, 40)},
                                           {6, off(0, 36)},
                                           {6, cc(0, 74, 50)},
                                           {6, on(0, 36, 100)}}));
+}
+
+TEST_F(EngineController, StoppedPreparedValuesGoOutAtOnceAndAStopSendsWhatWasStillWaiting) {
+    engine.DefineController32(0, 74);
+    engine.DefineController32(1, 71);
+    engine.SetController32(1, 20);
+    // Stopped: at once, even when unchanged (Play hands over every knob before it starts).
+    engine.PrepareController32(0, 30);
+    engine.PrepareController32(1, 20);
+    EXPECT_EQ(seq, (std::vector<Sent>{{kAtCommand, cc(0, 71, 20)},
+                                      {kAtCommand, cc(0, 74, 30)},
+                                      {kAtCommand, cc(0, 71, 20)}}));
+    engine.StartKelmoraTimer32(17, 0);
+    runTicks(6);  // step 1 is announced at tick 5
+    clearLogs();
+    engine.PrepareController32(0, 40);  // for step 1, which never plays
+    engine.PrepareController32(1, 20);  // unchanged: not sent
+    engine.StopKelmoraTimer32();
+    runTicks(6);
+    EXPECT_EQ(seq, (std::vector<Sent>{{kAtCommand, cc(0, 74, 40)}, {kAtCommand, {0xFC}}}));
+    clearLogs();
+    engine.StartKelmoraTimer32(17, 0);
+    runTicks(6);
+    EXPECT_EQ(notes(), std::vector<Sent>{}) << "nothing is held over for the next start";
 }
 
 TEST_F(EngineController, ProgramChangeAtPatternStartSendsTheModulesKnobsAgain) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <tuple>
 #include <vector>
@@ -19,6 +20,8 @@ namespace {
 constexpr int kPlayedSteps = 32;  // from the start position
 constexpr int kDrumLevel = 12;
 constexpr int kDrumController = 20;
+constexpr uint8_t kStartCutoff = 0;  // the knobs when play is pressed
+constexpr uint8_t kStartLevel = 100;
 constexpr std::array<uint8_t, 4> kBassPatternOfBar{0, 3, 5, 2};
 constexpr std::array<uint8_t, 4> kDrumPatternOfBar{0, 1, 1, 0};
 
@@ -73,8 +76,8 @@ protected:
         track.fillLane(kDrumLevel, 100);
         track.fillLane(kDrumLevel, 50, 16);
         track.fillLane(kDrumLevel, 120, 32);
-        session.perfRecord.knobValue[0] = 0;
-        session.perfRecord.knobValue[kDrumLevel] = 100;
+        session.perfRecord.knobValue[0] = kStartCutoff;
+        session.perfRecord.knobValue[kDrumLevel] = kStartLevel;
     }
 
     // As the play button does in song mode, then the clock tick by tick with the window thread
@@ -83,7 +86,7 @@ protected:
         session.bSongMode = true;
         engine.SetSong32(-1);
         session.song.songTick = GetParam().startTick;
-        // Every knob's value, handed over for the first step.
+        // Every knob's value, handed over before the start.
         for (int k = 0; k < kKnobs; ++k)
             engine.PrepareController32(k, session.perfRecord.knobValue[k]);
         session.bPlaying = true;
@@ -129,15 +132,21 @@ TEST_P(LiveSong, ControllersAndNotesSoundOnTheStepTheSongGivesThem) {
     play();
     const KnobTrack& track = session.automation.knobAutomation;
     const int32_t first = firstStep();
-    std::vector<StepMessage> expectedControllers;
+    // The knobs as they stood at the start go out first, counted with the first step; then each
+    // step sends what the automation changes.
+    uint8_t cutoff = kStartCutoff;
+    uint8_t level = kStartLevel;
+    std::vector<StepMessage> expectedControllers = {{first, cc(0, 12, cutoff)},
+                                                    {first, cc(9, kDrumController, level)}};
     std::vector<StepMessage> expectedNotes;
     for (int32_t s = first; s < first + kPlayedSteps; ++s) {
-        // The first step sends every knob; the later ones what the automation changes.
-        if (s == first || track.at(s, 0) != track.at(s - 1, 0)) {
-            expectedControllers.emplace_back(s, cc(0, 12, track.at(s, 0)));
+        if (track.at(s, 0) != cutoff) {
+            cutoff = track.at(s, 0);
+            expectedControllers.emplace_back(s, cc(0, 12, cutoff));
         }
-        if (s == first || track.at(s, kDrumLevel) != track.at(s - 1, kDrumLevel)) {
-            expectedControllers.emplace_back(s, cc(9, kDrumController, track.at(s, kDrumLevel)));
+        if (track.at(s, kDrumLevel) != level) {
+            level = track.at(s, kDrumLevel);
+            expectedControllers.emplace_back(s, cc(9, kDrumController, level));
         }
         if (s % 8 == 0) expectedNotes.emplace_back(s, on(9, 36, track.at(s, kDrumLevel)));
         expectedNotes.emplace_back(s, on(0, 36 + kBassPatternOfBar[s / 16], 100));
@@ -145,10 +154,13 @@ TEST_P(LiveSong, ControllersAndNotesSoundOnTheStepTheSongGivesThem) {
 
     std::vector<StepMessage> controllers;
     std::vector<StepMessage> notes;
+    bool ticked = false;
     for (const Sent& m : sent) {
-        ASSERT_GE(m.tick, 0) << "nothing is sent between ticks here";
+        // The knobs handed over before the start go out at once, ahead of the first step.
+        ASSERT_TRUE(m.tick >= 0 || !ticked) << "nothing is sent between ticks once playing";
+        ticked = ticked || m.tick >= 0;
         if (m.bytes == cc(0, 12, m.bytes[2]) || m.bytes == cc(9, kDrumController, m.bytes[2])) {
-            controllers.emplace_back(stepOf(m.tick), m.bytes);
+            controllers.emplace_back(stepOf(std::max<int64_t>(m.tick, 0)), m.bytes);
         }
         if ((m.bytes[0] & 0xF0) == 0x90 && m.bytes[2] > 0) {
             EXPECT_EQ(m.tick % 6, 0) << "a note off its step";

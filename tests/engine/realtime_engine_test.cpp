@@ -281,6 +281,28 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"Reopen", [](RealtimeEngine& e) { e.OpenMidiPort32(1); }, false}),
     caseName<EndingCase>);
 
+TEST(RealtimeEngine, APreparedValueReachesThePortWhenStoppedAndWhenTheClockStopsBeforeItsStep) {
+    LoopbackSystem midi;
+    midi.addOutputDevice("Out");
+    RealtimeEngine engine(midi);
+    ASSERT_EQ(engine.OpenMidiPort32(0), 1);
+    engine.DefineController32(3, 74);
+    engine.PrepareController32(3, 30);
+    engine.CloseSyncPort32();  // returns once everything called before it was applied
+    EXPECT_EQ(midi.sent(0), (std::vector<MessageBytes>{{0xB0, 74, 30}}));
+
+    engine.SetKelmoraTempo32(40);  // a tick lasts 62.5 ms: the stop comes before the next one
+    engine.StartKelmoraTimer32(62, 0);
+    ASSERT_TRUE(waitUntil([&] { return clockCount(midi.sent(0)) >= 1; }));
+    engine.PrepareController32(3, 40);
+    engine.StopKelmoraTimer32();
+    engine.CloseSyncPort32();
+    const std::vector<MessageBytes> sent = midi.sent(0);
+    const auto controller = std::ranges::find(sent, MessageBytes{0xB0, 74, 40});
+    ASSERT_NE(controller, sent.end());
+    EXPECT_LT(controller, std::ranges::find(sent, MessageBytes{kStop}));
+}
+
 struct DeviceCase {
     const char* name;
     int seqDevice;

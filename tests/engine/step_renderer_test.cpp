@@ -5,6 +5,8 @@
 #include <ostream>
 #include <vector>
 
+#include "accent_cases.h"
+
 namespace kelmora {
 
 void PrintTo(const MidiMessage& m, std::ostream* os) {
@@ -64,9 +66,21 @@ INSTANTIATE_TEST_SUITE_P(
                       BassCase{5, true, true, true, false, 100, 127, 41, 100},
                       BassCase{12, true, false, false, true, 100, 127, 48, 127},
                       BassCase{5, false, false, false, true, 100, 127, -1, 0},
-                      // An Accent knob at 0 silences an accented step; velocity 0 any other.
-                      BassCase{5, true, false, false, true, 100, 0, -1, 0},
                       BassCase{5, true, false, false, false, 0, 127, -1, 0}));
+
+TEST(BassStepTest, AnAccentKnobAtZeroMeansNoAccent) {
+    for (const test::AccentCase& row : test::kAccentCases) {
+        SCOPED_TRACE(testing::Message() << "Accent knob " << int{row.accentKnob});
+        for (const bool accent : {true, false}) {
+            BassVoice voice;
+            PortMessages out;
+            playBassStep(step103(0, true, false, false, accent),
+                         BassOutput{0, test::kAccentTestVelocity, 36}, row.accentKnob, voice, out);
+            EXPECT_EQ(list(out),
+                      (std::vector{noteOnMessage(0, 36, accent ? row.accented : row.plain)}));
+        }
+    }
+}
 
 TEST(BassStepTest, PitchOutsideMidiPlaysNothingAndIsReported) {
     BassVoice voice{true, 41, -1};

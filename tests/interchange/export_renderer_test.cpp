@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "accent_cases.h"
 #include "core/knob_automation.h"
 #include "export_session.h"
 #include "midifile/copyright_notice.h"
@@ -229,6 +230,24 @@ TEST(ExportRendererTest, ProgramChangesOnlyWhereThePatchChanges) {
                                      {kTrack103AControl, 0, {0xB0, 71, 100}},
                                      {kTrack103AControl, 64 * 30, {0xB0, 71, 100}}}));
     EXPECT_EQ(file.channelEvents(kTrack103BControl).size(), 1u);
+}
+
+TEST(ExportRendererTest, AnAccentKnobAtZeroWritesTheModulesVelocity) {
+    for (const test::AccentCase& row : test::kAccentCases) {
+        SCOPED_TRACE(testing::Message() << "Accent knob " << int{row.accentKnob});
+        auto s = test::exportSession();
+        s->midiConfig.velocity[0] = test::kAccentTestVelocity;
+        s->automation.knobAutomation.fillLane(5, row.accentKnob);
+        setNote(step103(*s, 0, 0, 0), 0);
+        step103(*s, 0, 0, 0).accent = kTrue;
+        setNote(step103(*s, 0, 0, 1), 0);
+        std::vector<SmfEvent> notes;
+        for (const SmfEvent& e : exportFile(*s, 0, 16).channelEvents(kTrack103A)) {
+            if (e.bytes[2] > 0) notes.push_back(e);
+        }
+        EXPECT_EQ(notes, (std::vector<SmfEvent>{{kTrack103A, 0, {0x90, 36, row.accented}},
+                                                {kTrack103A, 30, {0x90, 36, row.plain}}}));
+    }
 }
 
 TEST(ExportRendererTest, OnlyAPlayedNoteOutsideMidiFailsTheExport) {

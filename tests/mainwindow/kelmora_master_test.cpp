@@ -510,20 +510,20 @@ void KelmoraMasterTest::songDialogsActOnTheSong() {
 void KelmoraMasterTest::calculatorOpensAtTheTempo() {
     Started s;
     s.showActive();
-    s.core.session.perfRecord.tempo = 140;
+    s.core.session.perfRecord.tempo = 128;
     QTimer::singleShot(0, &s.window, [&s] {
         auto* calculator = s.window.findChild<CalculatorWindow*>();
         QVERIFY(calculator != nullptr);
-        QCOMPARE(calculator->Text1->text(), QStringLiteral("140"));
+        QCOMPARE(calculator->Text1->text(), QStringLiteral("128"));
         QCOMPARE(calculator->Text2->text(), QStringLiteral("16"));
-        QCOMPARE(calculator->Label4->text(), QStringLiteral("1712"));
+        QCOMPARE(calculator->Label4->text(), QStringLiteral("1875"));
         QCOMPARE(calculator->Label7->text(), QStringLiteral("0"));
         calculator->Text4->setText(QStringLiteral("120"));
         calculator->Command2->click();
-        QCOMPARE(calculator->Label7->text(), QStringLiteral("- 2.67"));
+        QCOMPARE(calculator->Label7->text(), QStringLiteral("- 1.12"));
         calculator->Text2->setText(QStringLiteral("abc"));
         calculator->Command1->click();
-        QCOMPARE(calculator->Label4->text(), QStringLiteral("1712"));
+        QCOMPARE(calculator->Label4->text(), QStringLiteral("1875"));
         calculator->cmdOK->click();
     });
     s.item("mnuToolsCalc")->trigger();
