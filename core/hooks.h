@@ -48,6 +48,8 @@ public:
     virtual void SongSwitch(bool on) = 0;
     // Redraws the whole panel.
     virtual void refreshAll() = 0;
+    // Song recording has just ended: REC goes dark and the knobs take no more drags.
+    virtual void songRecordingEnded() = 0;
     // Toggles playback as the panel's start/stop button does.
     virtual void playButton() = 0;
     // Ends the single-step mode of a held Ctrl (bStepInc := false).

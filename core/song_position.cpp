@@ -9,6 +9,13 @@
 namespace kelmora {
 namespace {
 
+// Module m's pattern digits: the bar of song step t as current, the bar after it as next.
+void showSongBar(Core& core, int m, int32_t t) {
+    const SongStore& song = core.session.song;
+    core.panel.refreshCurrBankPatt(m);
+    core.panel.setNextBankPatt(m, song.getNextSongBank(m, t), song.getNextSongPatt(m, t));
+}
+
 void songMove(Core& core, int32_t target, bool byBars, bool keepRecording) {
     Session& s = core.session;
     SongStore& song = s.song;
@@ -16,7 +23,7 @@ void songMove(Core& core, int32_t target, bool byBars, bool keepRecording) {
     if (byBars) core.panel.setMicroDisplay("");
     const int32_t t = std::clamp(target, 0, kSongSteps - 1);
     if (!byBars) core.panel.setMicroDisplay("[" + std::to_string(t % kStepsPerBar + 1) + "/16]");
-    if (!keepRecording) song.bSongRec = false;
+    if (!keepRecording) endSongRecording(core);
     song.songTick = t;
     locateKnobs(core);
     for (int m = 0; m < kModules; ++m) {
@@ -29,8 +36,7 @@ void songMove(Core& core, int32_t target, bool byBars, bool keepRecording) {
         core.panel.setLoopPt(m, length);
         if (m == 2) core.panel.refresh109Patt(r.m109.selDrum);
         core.engine.SetModuleTick32(m, s.moduleStep[m]);
-        core.panel.refreshCurrBankPatt(m);
-        core.panel.setNextBankPatt(m, song.getNextSongBank(m, t), song.getNextSongPatt(m, t));
+        showSongBar(core, m, t);
     }
     core.panel.DisplaySongTime(barOf(t));
     core.engine.SetSongTick32(t);
@@ -100,8 +106,7 @@ void songBarChange(Core& core) {
     for (int m = 0; m < kModules; ++m) {
         if (!takeSongBar(s, m, t)) continue;
         s.stepLatch[m] = 0;
-        core.panel.refreshCurrBankPatt(m);
-        core.panel.setNextBankPatt(m, song.getNextSongBank(m, t), song.getNextSongPatt(m, t));
+        showSongBar(core, m, t);
     }
 }
 
@@ -110,14 +115,22 @@ void songReset(Core& core) {
     SongStore& song = s.song;
     song.songTick = 0;
     core.engine.SetSongTick32(0);
-    song.bSongRec = false;
+    endSongRecording(core);
     locateKnobs(core);
     for (int m = 0; m < kModules; ++m) {
         ModuleState state = moduleState(s.perfRecord, m);
         state.currBank = state.nextBank = song.getSongBank(m, 0);
         state.currPatt = state.nextPatt = song.getSongPatt(m, 0);
+        showSongBar(core, m, 0);
     }
     core.panel.DisplaySongTime(0);
+}
+
+void endSongRecording(Core& core) {
+    bool& recording = core.session.song.bSongRec;
+    if (!recording) return;
+    recording = false;
+    core.panel.songRecordingEnded();
 }
 
 }  // namespace kelmora

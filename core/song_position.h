@@ -27,7 +27,10 @@ bool takeSongBar(Session& s, int m, int32_t t);
 // After a single-step move onto a bar's first step: takes the bar's patterns, carrying a
 // recorded choice on into the next bar while recording and playing.
 void songBarChange(Core& core);
-// Back to the start of the song; redraws no pattern and tells the engine only the position.
+// Back to the start of the song, recording ended; shows the bar readout and each module's
+// pattern digits, and tells the engine only the position.
 void songReset(Core& core);
+// Song recording, if armed, ends, and the panel shows it ended.
+void endSongRecording(Core& core);
 
 }  // namespace kelmora

@@ -38,7 +38,7 @@ struct SongStore {
     std::array<bool, kModules> bBarChanged{};  // module's pattern chosen while recording
     bool bSongStarted = false;  // the next tick keeps the position instead of advancing it
     int32_t barJumpExtra = 0;   // extra bars of a bar jump while Shift is held
-    bool bCopyFull = false;     // Edit > Copy has copied something since the last reset
+    bool bCopyFull = false;     // bars were copied into the song copy buffer since the last reset
     int32_t copyBars = 1;
     int32_t exportBars = 16;
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/blank_text.h"
+#include "core/song_position.h"
 #include "export_renderer.h"
 #include "file_names.h"
 #include "midifile/midi_file_writer.h"
@@ -75,7 +76,7 @@ void SongExport::ExportToMID(const std::string& trackName, ExportRange range) {
     const std::string name = askFileName();
     if (name.empty()) return;
     Session& s = core_.session;
-    s.song.bSongRec = false;
+    endSongRecording(core_);
     MidiFileWriter writer;
     writer.begin(name);
     progress_.showProgress(range.start / kStepsPerBar, range.end / kStepsPerBar + 2,

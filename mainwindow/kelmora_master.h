@@ -5,11 +5,11 @@
 #include <string>
 
 #include "about_window.h"
-#include "corrupt_file_window.h"
+#include "bar_count_dialog.h"
 #include "core/core.h"
 #include "core/engine_messages.h"
 #include "core/hooks.h"
-#include "bar_count_dialog.h"
+#include "corrupt_file_window.h"
 #include "document_commands.h"
 #include "export_command.h"
 #include "help_window.h"
@@ -39,7 +39,8 @@ public:
     void MDIForm_Load();
     // Start-up runs (true) or has ended (false). A close asked for meanwhile waits for its end:
     // the data it would save is not loaded yet, and the program cannot end before its event
-    // loop runs.
+    // loop runs. Input to the window is dropped meanwhile; calling it with true again puts that
+    // block in front of the application's event filters installed since.
     void setStartingUp(bool startingUp);
 
     kelmora::DocumentCommands& documents() { return *documents_; }

@@ -40,9 +40,10 @@ bool beginCopy(Core& core) {
     Session& s = core.session;
     core.panel.clearStepInc();
     s.bClipEmpty = false;
+    // In song mode Paste is offered once the Copy Pattern dialog has copied bars.
+    if (s.bSongMode) return true;
     core.mainWindow.setPasteEnabled(true);
-    s.song.bCopyFull = true;
-    return s.bSongMode;
+    return false;
 }
 
 std::string copyPattern(Core& core) {

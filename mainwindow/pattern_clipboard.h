@@ -10,8 +10,9 @@
 
 namespace kelmora {
 
-// Copy's steps for both modes: the buffer counts as filled and Paste is offered. True when song
-// mode is on: the caller then shows the Copy Pattern dialog instead of copying a pattern.
+// Copy's steps for both modes: the pattern buffer counts as filled; in pattern mode Paste is
+// offered. True when song mode is on: the caller then shows the Copy Pattern dialog instead of
+// copying a pattern.
 bool beginCopy(Core& core);
 // Copies the edited module's current pattern and knobs; returns the status line to show (and
 // to keep for pattern mode).

@@ -58,6 +58,8 @@ std::optional<std::string> copySongBars(Core& core, std::string_view countText, 
         clip.copyPatt[i].bank = cell.bank;
         clip.copyPatt[i].patt = cell.patt;
     }
+    s.song.bCopyFull = true;
+    core.mainWindow.setPasteEnabled(true);
     std::string status = std::string("SONG COPY: ( ") + kModuleNames[m] + " Patterns ";
     if (withKnobs) {
         status += "and knobs ";

@@ -15,8 +15,9 @@ namespace kelmora {
 std::string copyPatternCaption(int editSel);
 // "[ Starting at Bar: 3  ]" for the bar of song step `songTick`, counted from 1.
 std::string startingAtBarText(int32_t songTick);
-// The dialog's OK: copies `countText` bars (brought within the song) into the song copy buffer.
-// Returns the status line to show, or nullopt when the count is no number (nothing changed).
+// The dialog's OK: copies `countText` bars (brought within the song) into the song copy buffer
+// and offers Paste. Returns the status line to show, or nullopt when the count is no number
+// (nothing changed).
 std::optional<std::string> copySongBars(Core& core, std::string_view countText, bool withKnobs);
 // Writes the buffer from the current bar on into the edited module, up to the song's end.
 void pasteSongBars(Core& core);

@@ -31,6 +31,9 @@ void Main(kelmora::Core& core, KelmoraMaster& window, const std::function<void()
     splash.setCursor(Qt::WaitCursor);
 
     setUpPanel();
+    // Again, so that the block stands in front of the panel's key preview, installed just now:
+    // a key acting now would start playback that the ports' set-up below stops again.
+    window.setStartingUp(true);
     kelmora::loadPanel(core);
     kelmora::initSongVars(s);
     if (panel != nullptr) panel->show();

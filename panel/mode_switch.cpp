@@ -57,6 +57,8 @@ void PerformancePanel::enterSongMode() {
     engine_.SetSongTick32(song.songTick);
     song.bSongRec = false;
     setSongReadoutsEnabled(view_, true);
+    // The readout may still show a position from before a load reset it.
+    DisplaySongTime(barOf(song.songTick));
     setKnobsEnabled(view_, false);
     locateKnobs(*core_);
     const int32_t t = song.songTick;

@@ -80,11 +80,12 @@ void PerformancePanel::plainKey(int16_t keyCode) {
         case kKeyRight:
             editModuleKey(keyCode);
             return;
+        // The Patch commands mark the document changed themselves, only when they act.
         case kKeySemicolon:
-            edit([this] { core_->mainWindow.mnuPatchDec_Click(); });
+            core_->mainWindow.mnuPatchDec_Click();
             return;
         case kKeyQuote:
-            edit([this] { core_->mainWindow.mnuPatchInc_Click(); });
+            core_->mainWindow.mnuPatchInc_Click();
             return;
         case kKeyEnter:
             Check1_Click();
@@ -98,6 +99,11 @@ void PerformancePanel::plainKey(int16_t keyCode) {
 }
 
 void PerformancePanel::shiftedKey(int16_t keyCode) {
+    // "+" is typed with Shift on the main keyboard.
+    if (keyCode == kKeyEquals) {
+        nudgeTempo(1, false);
+        return;
+    }
     // The entry's pattern number serves as the bank.
     const auto entry = mappedKey(session_.midiConfig, keyCode);
     if (!entry || entry->patt >= kBanks) return;

@@ -76,6 +76,7 @@ public:
     int loopPtShown(int m) const override;
     void setMicroDisplay(const std::string& text) override;
     void refreshAll() override;
+    void songRecordingEnded() override;
 
     // Starts playback, or stops it and makes the queued patterns current. A call made while a
     // start or stop still lets events run does nothing.
@@ -222,6 +223,8 @@ private:
     void recButton_Click();
     void showRecLook();
     void showPlaySongLook();
+    // REC and PLAY show whether song recording is armed and the song is playing.
+    void showSongStateLooks();
     // A click or double click on the mode switch or a song transport button; false for the
     // other controls.
     bool songTransportClick(Control c, bool doubleClick);
@@ -240,8 +243,6 @@ private:
     // position goes back to its bar's first step and each module to its step there. The LED
     // bars follow.
     void placeModules();
-    // Song recording ends with the stop that finds it armed; the knobs take no drags again.
-    void endSongRecording();
     // The frame of a song transport button, pressed or not.
     int songButtonFrame(bool pressed) const;
 

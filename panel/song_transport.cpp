@@ -37,14 +37,15 @@ void PerformancePanel::setNavWatch(CStopWatch& navWatch) {
 
 bool PerformancePanel::songTransportClick(Control c, bool doubleClick) {
     switch (c) {
-        // The second click of a double click makes the move of the click routine twice.
+        // The second press of a double click reports no mouse-down, so its double click makes
+        // that press's one move.
         case FwdStep:
         case RwdStep:
-            for (int i = doubleClick ? 2 : 1; i > 0; --i) stepClick(c == FwdStep);
+            stepClick(c == FwdStep);
             return true;
         case nextButton:
         case prevButton:
-            for (int i = doubleClick ? 2 : 1; i > 0; --i) barClick(c == nextButton);
+            barClick(c == nextButton);
             return true;
         case playSongButton:
             if (doubleClick) {
@@ -186,7 +187,7 @@ void PerformancePanel::ResetButton_MouseDown() {
         showRecLook();
         showPlaySongLook();
     }
-    endSongRecording();
+    endSongRecording(*core_);
     showFrame(ResetButton, 0, songButtonFrame(true));
     showRecLook();
     songRwd(*core_, s.song.songTick / kStepsPerBar, true, false);
@@ -222,7 +223,21 @@ void PerformancePanel::showRecLook() {
 }
 
 void PerformancePanel::showPlaySongLook() {
-    showFrame(playSongButton, 0, songButtonFrame(session_.bPlaying));
+    // In pattern mode the button is dark, playing or not.
+    showFrame(playSongButton, 0, songButtonFrame(session_.bSongMode && session_.bPlaying));
+}
+
+void PerformancePanel::showSongStateLooks() {
+    showRecLook();
+    showPlaySongLook();
+}
+
+void PerformancePanel::songRecordingEnded() {
+    // Knobs take drags in pattern mode whatever the song does.
+    if (session_.bSongMode) {
+        for (int k = 0; k < kKnobs; ++k) view_.setEnabled(knobSprite, k, false);
+    }
+    showRecLook();
 }
 
 }  // namespace kelmora

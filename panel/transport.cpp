@@ -3,6 +3,7 @@
 #include "core/knob_automation.h"
 #include "core/midi_ports.h"
 #include "core/module_state.h"
+#include "core/song_position.h"
 #include "core/tick_processing.h"
 #include "performance_panel.h"
 
@@ -64,6 +65,7 @@ void PerformancePanel::startPlayback() {
     const int16_t ms = stepInterval(s.perfRecord.tempo);
     s.drawBudget = ms / 2;
     setPlayTimer(*core_, ms);
+    showSongStateLooks();
     BeginTicking(*core_);
 }
 
@@ -72,7 +74,7 @@ void PerformancePanel::stopPlayback() {
     PerfRecord& r = s.perfRecord;
     const MidiConfig& c = s.midiConfig;
     s.bPlaying = false;
-    endSongRecording();
+    endSongRecording(*core_);
     setPlayTimer(*core_, 0);
     silenceBassLines();
     killSlidingNotes(*core_);
@@ -96,6 +98,7 @@ void PerformancePanel::stopPlayback() {
     // The LED bars keep the steps shown above.
     s.moduleStep = {};
     showFrame(startStopButton, 0, 0);
+    showSongStateLooks();
 }
 
 void PerformancePanel::StopPlay() {
@@ -123,11 +126,13 @@ void PerformancePanel::StopPlay() {
         const int barStep = s.song.songTick % kStepsPerBar;
         for (int16_t& step : s.moduleStep) {
             step = static_cast<int16_t>(step - barStep);
-            if (step < 0) step += 15;
+            if (step < 0) step += kStepsPerBar;
         }
     }
-    endSongRecording();
+    // Whoever stopped (a menu command, a dialog, the phrase memorizer), REC and PLAY show it.
+    endSongRecording(*core_);
     showFrame(startStopButton, 0, 0);
+    showSongStateLooks();
 }
 
 void PerformancePanel::startStopButton_Click() {
@@ -198,12 +203,6 @@ void PerformancePanel::placeModules() {
             s.bSongMode ? s.song.getModuleTick(m, tick, currentLength(s.perfRecord, m)) : 0;
         showStep(m, s.moduleStep[m]);
     }
-}
-
-void PerformancePanel::endSongRecording() {
-    if (!session_.bSongMode || !session_.song.bSongRec) return;
-    session_.song.bSongRec = false;
-    for (int k = 0; k < kKnobs; ++k) view_.setEnabled(knobSprite, k, false);
 }
 
 int PerformancePanel::songButtonFrame(bool pressed) const {

@@ -52,6 +52,8 @@ TEST(SongMove, StopsAtTheSongEndsAndShowsTheStep) {
         }
         EXPECT_EQ(s.song.songTick, c.to) << c.name;
         EXPECT_EQ(s.song.bSongRec, c.keepRecording) << c.name;
+        // The panel hears of a recording that ends.
+        EXPECT_EQ(t.log.named("songRecordingEnded").size(), c.keepRecording ? 0U : 1U) << c.name;
         EXPECT_EQ(t.log.named("setMicroDisplay"),
                   (std::vector<Call>{{"setMicroDisplay", {}, c.microDisplay}}))
             << c.name;
@@ -174,10 +176,11 @@ TEST(SongBarChange, CarriesARecordedChoiceIntoTheNextBarOnlyWhileRecordingAndPla
     }
 }
 
-TEST(SongReset, TakesBarZeroAndTheKnobsOfStepZero) {
+TEST(SongReset, TakesBarZeroAndTheKnobsOfStepZeroAndShowsThem) {
     test::TestCore t;
     Session& s = *t.session;
     s.song.songTable[0][0] = {5, 2, 0};
+    s.song.songTable[2][1] = {6, 3, 0};
     s.song.songTick = 4000;
     s.song.bSongRec = true;
     s.automation.knobAutomation.fillLane(3, 90);
@@ -191,12 +194,20 @@ TEST(SongReset, TakesBarZeroAndTheKnobsOfStepZero) {
     const Module103& a = s.perfRecord.m103[0];
     EXPECT_EQ(std::tie(a.currBank, a.currPatt, a.nextBank, a.nextPatt),
               std::make_tuple(2, 5, 2, 5));
+    // Each module's digits: bar 0 as current, bar 1 as next.
     const std::vector<Call> expected = {
-        {"SetSongTick32", {0}},
-        {"refreshKnob", {3}},
-        {"DisplaySongTime", {0}},
+        {"SetSongTick32", {0}},         {"songRecordingEnded", {}},
+        {"refreshKnob", {3}},           {"refreshCurrBankPatt", {0}},
+        {"setNextBankPatt", {0, 0, 0}}, {"refreshCurrBankPatt", {1}},
+        {"setNextBankPatt", {1, 0, 0}}, {"refreshCurrBankPatt", {2}},
+        {"setNextBankPatt", {2, 3, 6}}, {"DisplaySongTime", {0}},
     };
     EXPECT_EQ(t.log.calls(), expected);
+
+    // Not recording, nothing ends.
+    t.log.clear();
+    songReset(t.core);
+    EXPECT_TRUE(t.log.named("songRecordingEnded").empty());
 }
 
 TEST(InitSong, MakesTheSongOfTheLiveStateAndResetsTheSongVariables) {

@@ -18,16 +18,19 @@ Pattern109& current109(Session& s) {
         .pattern[patternIndex(s.perfRecord.m109.currBank, s.perfRecord.m109.currPatt)];
 }
 
-TEST(PatternClipboard, CopyOffersPasteInBothModesButCopiesAPatternOnlyInPatternMode) {
+TEST(PatternClipboard, CopyOffersPasteInPatternModeAndLeavesSongModeToTheDialog) {
     for (const bool songMode : {false, true}) {
         test::TestCore t;
         t.session->bClipEmpty = true;
         t.session->bSongMode = songMode;
         EXPECT_EQ(beginCopy(t.core), songMode);
         EXPECT_FALSE(t.session->bClipEmpty);
-        EXPECT_TRUE(t.session->song.bCopyFull);
+        // Song mode's Paste waits for bars copied by the dialog, which may yet be cancelled.
+        EXPECT_FALSE(t.session->song.bCopyFull);
         EXPECT_FALSE(t.session->bDirty);
-        EXPECT_EQ(t.log.names(), (std::vector<std::string>{"clearStepInc", "setPasteEnabled"}));
+        std::vector<std::string> calls = {"clearStepInc"};
+        if (!songMode) calls.emplace_back("setPasteEnabled");
+        EXPECT_EQ(t.log.names(), calls);
     }
 }
 
@@ -141,6 +144,17 @@ TEST(SongClipboard, CountsAreRoundedAndKeptWithinTheSong) {
         if (row.bars) {
             EXPECT_EQ(f.s.songClip.copyStartBar, row.bar);
         }
+    }
+}
+
+TEST(SongClipboard, OnlyBarsCopiedOfferSongModesPaste) {
+    for (const char* text : {"abc", "2"}) {
+        SCOPED_TRACE(text);
+        SongFixture f;
+        beginCopy(f.t.core);
+        const bool copied = copySongBars(f.t.core, text, false).has_value();
+        EXPECT_EQ(f.s.song.bCopyFull, copied);
+        EXPECT_EQ(f.t.log.named("setPasteEnabled").size(), copied ? 1U : 0U);
     }
 }
 

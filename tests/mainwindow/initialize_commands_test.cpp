@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/module_state.h"
+#include "song_from_edit_mode.h"
 #include "test_core.h"
 
 namespace kelmora {
@@ -125,7 +128,36 @@ TEST(InitializeCommands, InitBarFromEditModeRewritesOnlyTheCurrentBar) {
     EXPECT_EQ(f.s.song.songTable[0][1].bank, 0);
     EXPECT_EQ(f.s.song.songTable[0][3].bank, 0);
     EXPECT_FALSE(f.s.song.bSongRec);
+    // Ended as every recording ends: REC dark, the knobs closed to drags.
+    EXPECT_EQ(f.t.log.named("songRecordingEnded").size(), 1U);
     EXPECT_EQ(barOf(f.s.song.songTick), 2);
+    EXPECT_EQ(f.t.log.names().back(), "refreshAll");
+}
+
+TEST(InitializeCommands, InitSongFromEditModeStartsOverShowingEachModulesPatterns) {
+    Fixture f;
+    fillSnapshot(f.s);
+    f.s.song.bSongRec = true;
+    initSongFromEditMode(f.t.core);
+    EXPECT_EQ(f.s.song.songTick, 0);
+    EXPECT_FALSE(f.s.song.bSongRec);
+    EXPECT_EQ(f.t.log.named("songRecordingEnded").size(), 1U);
+    EXPECT_EQ(f.s.automation.knobAutomation.at(kSongSteps - 1, 5), 45);
+    const Module103& a = f.s.perfRecord.m103[0];
+    EXPECT_EQ(std::tie(a.currBank, a.currPatt), std::make_tuple(1, 2));
+    // The digits show the song's first bar as current and its second as next.
+    const std::vector<test::Call> expected = {
+        {"refreshCurrBankPatt", {0}}, {"setNextBankPatt", {0, 1, 2}},
+        {"refreshCurrBankPatt", {1}}, {"setNextBankPatt", {1, 3, 0}},
+        {"refreshCurrBankPatt", {2}}, {"setNextBankPatt", {2, 0, 7}},
+    };
+    std::vector<test::Call> digits;
+    for (const test::Call& call : f.t.log.calls()) {
+        if (call.name == "refreshCurrBankPatt" || call.name == "setNextBankPatt") {
+            digits.push_back(call);
+        }
+    }
+    EXPECT_EQ(digits, expected);
     EXPECT_EQ(f.t.log.names().back(), "refreshAll");
 }
 

@@ -219,6 +219,7 @@ private slots:
     void helpContentsShowsOwnPage();
     void copyAndPasteKeysCopyAPatternToAnotherModule();
     void songDialogsActOnTheSong();
+    void songPasteIsOfferedOnlyOnceBarsWereCopied();
     void calculatorOpensAtTheTempo();
 };
 
@@ -505,6 +506,34 @@ void KelmoraMasterTest::songDialogsActOnTheSong() {
     QCOMPARE(session.song.songTable[0][1].bank, uint8_t{3});
     QCOMPARE(session.song.songTable[0][2].bank, uint8_t{0});
     QVERIFY(session.bDirty);
+}
+
+void KelmoraMasterTest::songPasteIsOfferedOnlyOnceBarsWereCopied() {
+    Started s;
+    s.showActive();
+    kelmora::Session& session = s.core.session;
+    // A pattern copy offers the pattern Paste, not the song's.
+    s.item("mnuEditCut")->trigger();
+    QVERIFY(s.item("mnuEditPaste")->isEnabled());
+    session.bSongMode = true;
+    s.window.setModeMenus(true);
+    QVERIFY(!s.item("mnuEditPaste")->isEnabled());
+
+    whenDialogShows(s.window, "kelmoraPatternCopy",
+                    [](BarCountDialog& dialog) { dialog.cancelButton()->click(); });
+    s.item("mnuEditCut")->trigger();
+    QVERIFY(!s.item("mnuEditPaste")->isEnabled());
+
+    whenDialogShows(s.window, "kelmoraPatternCopy",
+                    [](BarCountDialog& dialog) { dialog.actionButton()->click(); });
+    s.item("mnuEditCut")->trigger();
+    QVERIFY(s.item("mnuEditPaste")->isEnabled());
+    // Leaving and entering song mode again keeps it offered.
+    session.bSongMode = false;
+    s.window.setModeMenus(false);
+    session.bSongMode = true;
+    s.window.setModeMenus(true);
+    QVERIFY(s.item("mnuEditPaste")->isEnabled());
 }
 
 void KelmoraMasterTest::calculatorOpensAtTheTempo() {

@@ -26,6 +26,8 @@ private slots:
     void spaceStartsAndStopsAfterAMenuClosedWithEscape();
     void menuShortcutsStillRun();
     void autoRepeatedReleasesAreIgnored();
+    void patchKeysMarkTheDocumentChangedOnlyWhenThePatchChanges();
+    void plusRaisesTheTempoWithOrWithoutShift();
 };
 
 void PanelKeyboardWindowTest::keysReachThePanelByTheKeyTheyArePressedWith() {
@@ -87,6 +89,48 @@ void PanelKeyboardWindowTest::autoRepeatedReleasesAreIgnored() {
     QCOMPARE(w.s().song.barJumpExtra, 7);
     QTest::keyRelease(w.focus(), Qt::Key_Shift);
     QCOMPARE(w.s().song.barJumpExtra, 0);
+}
+
+void PanelKeyboardWindowTest::patchKeysMarkTheDocumentChangedOnlyWhenThePatchChanges() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    kelmora::Session& s = w.s();
+    const int16_t& patch = s.perfRecord.m103[0].pattern[0].patch;
+    const struct {
+        const char* row;
+        bool songMode;
+        int16_t editSel;
+        Qt::Key key;
+        int patchAfter;
+        bool dirty;
+    } rows[] = {
+        {"103A, ' raises NONE to 0", false, 0, Qt::Key_Apostrophe, 0, true},
+        {"103A, ; lowers", false, 0, Qt::Key_Semicolon, -1, true},
+        {"the 109 has no patch", false, 2, Qt::Key_Apostrophe, -1, false},
+        {"song mode, '", true, 0, Qt::Key_Apostrophe, -1, false},
+        {"song mode, ;", true, 0, Qt::Key_Semicolon, -1, false},
+    };
+    for (const auto& row : rows) {
+        if (s.bSongMode != row.songMode) QTest::keyClick(w.focus(), Qt::Key_Return);
+        s.editSel = row.editSel;
+        s.bDirty = false;
+        QTest::keyClick(w.focus(), row.key);
+        QVERIFY2(s.bDirty == row.dirty, row.row);
+        QVERIFY2(patch == row.patchAfter, row.row);
+    }
+}
+
+void PanelKeyboardWindowTest::plusRaisesTheTempoWithOrWithoutShift() {
+    Window w;
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    int16_t& tempo = w.s().perfRecord.tempo;
+    tempo = 120;
+    QTest::keyClick(w.focus(), Qt::Key_Equal);
+    QCOMPARE(int{tempo}, 121);
+    QTest::keyClick(w.focus(), Qt::Key_Plus, Qt::ShiftModifier);
+    QCOMPARE(int{tempo}, 122);
+    QTest::keyClick(w.focus(), Qt::Key_Plus, Qt::KeypadModifier);
+    QCOMPARE(int{tempo}, 123);
 }
 
 QTEST_MAIN(PanelKeyboardWindowTest)

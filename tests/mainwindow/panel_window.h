@@ -9,18 +9,18 @@
 
 namespace kelmora::test {
 
-// The real panel in the real main window over a fresh test session, after start-up's load;
-// shown, not yet active.
-struct PanelWindow {
-    PanelWindow() {
+// The real panel in the real main window over a fresh test session, linked as the program
+// links them; nothing loaded or shown yet.
+struct PanelParts {
+    PanelParts() {
         window.setCore(core);
         panel.setCore(core, watch);
         panel.setNavWatch(watch);
-        window.MDIForm_Load();
+    }
+    // Start-up's set-up of the panel.
+    void setUpPanel() {
         kelmoraPanel->GraphicModeAdjust();
         kelmoraPanel->loadKnobs(panel);
-        loadPanel(core);
-        window.show();
     }
 
     TestCore test;
@@ -32,6 +32,16 @@ struct PanelWindow {
               window,        test.pump,      test.midiIn,
               test.midiOut,  test.midiSetup, test.folder.path()};
     ManualStopWatch watch;
+};
+
+// The parts after start-up's load; shown, not yet active.
+struct PanelWindow : PanelParts {
+    PanelWindow() {
+        window.MDIForm_Load();
+        setUpPanel();
+        loadPanel(core);
+        window.show();
+    }
 };
 
 }  // namespace kelmora::test

@@ -11,6 +11,7 @@
 #include "core/defaults.h"
 #include "core/pattern_file.h"
 #include "file_names.h"
+#include "panel_window.h"
 #include "scripted_dialogs.h"
 #include "test_core.h"
 
@@ -85,6 +86,7 @@ private slots:
     void opensWhatTheCommandLineNames();
     void aCloseDuringStartUpWaitsForItsEnd();
     void keysDuringStartUpRunNoCommand();
+    void spaceDuringStartUpStartsNothing();
 };
 
 void StartupTest::runsInOrderAndEndsUntitled() {
@@ -211,6 +213,30 @@ void StartupTest::keysDuringStartUpRunNoCommand() {
     // Afterwards the same key opens the file dialog.
     QTest::keyClick(&p.window, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(p.dialogs.openRequests.size(), std::size_t{1});
+    p.window.close();
+}
+
+void StartupTest::spaceDuringStartUpStartsNothing() {
+    kelmora::test::PanelParts p;
+    const kelmora::Session& s = *p.test.session;
+    const auto space = [&p] {
+        QWidget* focus = p.window.focusWidget();
+        QTest::keyClick(focus != nullptr ? focus : &p.window, Qt::Key_Space);
+    };
+    // Space at every point where start-up lets events run: a run started there would be
+    // stopped again by the ports' set-up.
+    p.test.pump.onYield = space;
+    Main(
+        p.core, p.window, [&p] { p.setUpPanel(); }, "");
+    p.test.pump.onYield = nullptr;
+    QVERIFY(!s.bPlaying);
+    QVERIFY(p.test.log.named("StartKelmoraTimer32").empty());
+
+    // Afterwards Space starts playback.
+    space();
+    QVERIFY(s.bPlaying);
+    space();
+    QVERIFY(!s.bPlaying);
     p.window.close();
 }
 

@@ -5,6 +5,9 @@
 
 #include "core/knob_automation.h"
 #include "core/module_state.h"
+#include "core/pattern_file.h"
+#include "core/song_position.h"
+#include "panel/key_codes.h"
 #include "panel_fixture.h"
 
 namespace kelmora {
@@ -42,6 +45,32 @@ struct ModeSwitchTest : test::PanelFixture {
     }
     int frameOf(Control c) const { return view.frame(c, 0); }
 };
+
+// A document saved at bar 5 opens at bar 1: in song mode at once, in pattern mode once Enter
+// switches to song mode, the bar readout shows the position.
+TEST_F(ModeSwitchTest, TheBarReadoutShowsThePositionAfterAnOpenInEitherMode) {
+    for (const bool savedInSongMode : {true, false}) {
+        SCOPED_TRACE(savedInSongMode ? "saved in song mode" : "saved in pattern mode");
+        if (!s.bSongMode) panel.Click(Check1, 0);
+        songFwd(core, 4, true, true);
+        ASSERT_EQ(view.text(timeDisplay, 0), "5");
+        if (!savedInSongMode) panel.Click(Check1, 0);
+        const auto file = t.folder.path() / "bar5.kmp";
+        ASSERT_FALSE(savePatternFile(core, file));
+        // File > Open leaves song mode first.
+        if (s.bSongMode) panel.SongSwitch(false);
+
+        ASSERT_TRUE(loadPatternFile(core, file));
+        if (!savedInSongMode) {
+            EXPECT_FALSE(s.bSongMode);
+            panel.Form_KeyDown(kKeyEnter, 0);
+        }
+
+        EXPECT_TRUE(s.bSongMode);
+        EXPECT_EQ(barOf(s.song.songTick), 0);
+        EXPECT_EQ(view.text(timeDisplay, 0), "1");
+    }
+}
 
 TEST_F(ModeSwitchTest, EnteringTakesTheSongsBarsAndKnobsAtTheBarStartPlusThe109sStep) {
     s.song.songTick = 37;  // bar 2, step 5

@@ -92,14 +92,18 @@ TEST_F(PanelKeyboardTest, EachKeyReachesItsOperationInItsStageOnly) {
         {kKeyComma, kNone, true, {}, false},
         {kKeyLeft, kNone, false, {{"setEditSel", {2}}}, false},
         {kKeyRight, kNone, false, {{"setEditSel", {0}}}, false},
-        {kKeySemicolon, kNone, true, {{"mnuPatchDec_Click"}}, true},
-        {kKeyQuote, kNone, false, {{"mnuPatchInc_Click"}}, true},
+        // The Patch commands mark the document changed when they act, the keys do not.
+        {kKeySemicolon, kNone, true, {{"mnuPatchDec_Click"}}, false},
+        {kKeyQuote, kNone, false, {{"mnuPatchInc_Click"}}, false},
         // Stage 2: Shift alone; the entry's pattern is the bank.
         {'3', kShift, false, {{"bankClick", {0, 2}}}, true},
         {'E', kShift, true, {{"bankClick", {1, 2}}}, true},
         {'7', kShift, false, {}, false},
         {'O', kShift, false, {}, false},
         {kKeySpace, kShift, false, {}, false},
+        // "+" on the main keyboard is Shift with "=".
+        {kKeyEquals, kShift, true, {{"refreshTempo"}}, false},
+        {kKeyMinus, kShift, false, {}, false},
         // Other modifiers: only stage 3.
         {'3', kCtrl, false, {}, false},
         {'3', kAltMask, false, {}, false},

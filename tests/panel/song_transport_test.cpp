@@ -94,9 +94,32 @@ TEST_F(SongTransportTest, TheFirstPressCountsAndTheClickAfterAReleaseMakesNoSeco
     // The keyboard's call of the click routine moves whenever it is armed.
     panel.Click(FwdStep, 0);
     EXPECT_EQ(s.song.songTick, 3);
-    // The second click of a double click moves twice.
-    panel.DblClick(RwdStep, 0);
-    EXPECT_EQ(s.song.songTick, 1);
+}
+
+TEST_F(SongTransportTest, ADoubleClickMovesTwiceAndLaterQuickClicksOnceEach) {
+    // As the toolkit reports it: the second press comes as the double click, and its release
+    // brings no click.
+    const auto doubleClick = [this](Control c) {
+        press(c, 0);
+        panel.DblClick(c, 0);
+        panel.MouseUp(c, 0, left(0));
+    };
+    s.song.songTick = 5 * kStepsPerBar;
+    doubleClick(RwdStep);
+    EXPECT_EQ(s.song.songTick, 5 * kStepsPerBar - 2);
+    press(RwdStep, 0);
+    EXPECT_EQ(s.song.songTick, 5 * kStepsPerBar - 3);
+    doubleClick(FwdStep);
+    EXPECT_EQ(s.song.songTick, 5 * kStepsPerBar - 1);
+
+    doubleClick(nextButton);
+    EXPECT_EQ(barOf(s.song.songTick), 6);
+    press(nextButton, 0);
+    press(nextButton, 0);
+    EXPECT_EQ(barOf(s.song.songTick), 8);
+    doubleClick(prevButton);
+    EXPECT_EQ(barOf(s.song.songTick), 6);
+    EXPECT_EQ(view.text(timeDisplay, 0), "7");
 }
 
 TEST_F(SongTransportTest, AStepDuringPlaybackStopsItAndEndsRecording) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/engine_link.h"
+#include "core/song_position.h"
 #include "core/tick_processing.h"
 #include "fake_panel_view.h"
 #include "panel/performance_panel.h"
@@ -236,8 +237,8 @@ TEST_F(TransportTest, StopPlayLeavesEachStepRelativeToTheBarAndSwitchesInputEven
         int32_t songTick;
         int16_t left;
     };
-    // A negative result gets 15 added, not 16.
-    const Case cases[] = {{3, 5, 13}, {7, 5, 2}, {5, 21, 0}, {0, 15, 0}};
+    // A step behind the bar position counts on into the next bar: 16 is added.
+    const Case cases[] = {{3, 5, 14}, {7, 5, 2}, {5, 21, 0}, {0, 15, 1}, {15, 0, 15}};
     for (const Case& c : cases) {
         playing(false);
         s.moduleStep = {c.step, c.step, c.step};
@@ -278,6 +279,45 @@ TEST_F(TransportTest, StopPlaySilencesTheDefaultDrumsAndLeavesThePatternsAlone) 
     EXPECT_TRUE(t.log.calls().empty());
     EXPECT_TRUE(sentNow().empty());
     EXPECT_EQ(view.writes, writes + 2);
+}
+
+TEST_F(TransportTest, RecAndPlayShowRecordingAndPlaybackEndedHoweverTheyEnd) {
+    struct Way {
+        const char* what;
+        bool stopsPlayback;
+        std::function<void()> end;
+    };
+    const Way ways[] = {
+        {"StopPlay, as the phrase memorizer, menu commands and dialogs call it", true,
+         [this] { panel.StopPlay(); }},
+        {"StopPlay asked for during a tick", true,
+         [this] {
+             panel.duringTick = [this] { panel.StopPlay(); };
+             ProcessTick(core);
+         }},
+        {"the toggle's stop, as the window's exit calls it", true, [this] { panel.playButton(); }},
+        {"Initialize Bar from Edit Mode's move", false, [this] { songFwd(core, 0, true, false); }},
+        {"Initialize Song from Edit Mode's reset", false, [this] { songReset(core); }},
+    };
+    for (const Way& way : ways) {
+        playing(true);
+        EXPECT_EQ(view.frame(playSongButton, 0), 2) << way.what;
+        panel.Click(RecButton, 0);
+        ASSERT_TRUE(s.song.bSongRec);
+        EXPECT_EQ(view.frame(RecButton, 0), 2) << way.what;
+        EXPECT_TRUE(knobsEnabled()) << way.what;
+
+        way.end();
+
+        EXPECT_EQ(s.bPlaying, !way.stopsPlayback) << way.what;
+        EXPECT_FALSE(s.song.bSongRec) << way.what;
+        EXPECT_EQ(view.frame(RecButton, 0), 1) << way.what;
+        EXPECT_EQ(view.frame(playSongButton, 0), way.stopsPlayback ? 1 : 2) << way.what;
+        EXPECT_FALSE(view.isEnabled(knobSprite, 0)) << way.what;
+        EXPECT_FALSE(view.isEnabled(knobSprite, kKnobs - 1)) << way.what;
+        panel.StopPlay();
+        EXPECT_EQ(view.frame(playSongButton, 0), 1) << way.what;
+    }
 }
 
 TEST_F(TransportTest, StopPlayAskedForDuringATickStopsRightAfterIt) {

@@ -46,6 +46,7 @@ public:
         if (onSongSwitch) onSongSwitch(on);
     }
     void refreshAll() override { log_.add("refreshAll"); }
+    void songRecordingEnded() override { log_.add("songRecordingEnded"); }
     void playButton() override { log_.add("playButton"); }
     void clearStepInc() override { log_.add("clearStepInc"); }
     void randPitch(int m) override { log_.add("randPitch", {m}); }
