@@ -139,6 +139,7 @@ void loadPanel(Core& core) {
     Session& s = core.session;
     s.midiConfig.inDevice = -1;
     s.midiConfig.outDevice = -1;
+    s.midiConfig.syncDevice = -1;
     ClearKeyMap(s.midiConfig);
     init309(core);
     loadGlobalConfig(core);

@@ -106,15 +106,27 @@ public:
     virtual void mnuPatchInc_Click() = 0;
 };
 
-// The device lists of the MIDI Setup window: entry i of a list is device i of its control.
+// The device lists of the MIDI Setup window: entry 0 of a list is "(none)", entry d + 1 is
+// device d of its control.
 enum class MidiSetupList { ComboMidiIn, ComboMidiOut, ComboSyncOut };
+
+inline constexpr const char* kNoDeviceEntry = "(none)";
+
+// The list entry that shows `device` (-1 = none).
+constexpr int listEntryOfDevice(int device) {
+    return device < 0 ? 0 : device + 1;
+}
+// The device a list entry names: -1 for "(none)" and for no entry selected.
+constexpr int deviceOfListEntry(int entry) {
+    return entry < 1 ? -1 : entry - 1;
+}
 
 class MidiSetupHooks {
 public:
     virtual ~MidiSetupHooks() = default;
     virtual void clearList(MidiSetupList list) = 0;
     virtual void addListEntry(MidiSetupList list, const std::string& name) = 0;
-    // Selects entry `index` of the list; -1 selects nothing.
+    // Selects entry `index` of the list.
     virtual void selectListEntry(MidiSetupList list, int index) = 0;
     // The phrase memorizer (created if need be) takes a note-on on the phrase channel as its
     // current note and shows that note's slot; other channels change nothing.

@@ -30,9 +30,10 @@ void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity) {
 bool openMidiPorts(Core& core) {
     const MidiConfig& c = core.session.midiConfig;
     MidiInputControl& in = core.midiIn;
-    const bool syncOpen = core.engine.OpenSyncPort32(c.syncDevice) != 0;
-    const bool midiOpen = core.engine.OpenMidiPort32(c.outDevice) != 0;
-    const bool portsOpen = syncOpen && midiOpen;
+    // No input or sync device is a choice; no output device, or a chosen device that does not
+    // open, disables MIDI.
+    const bool syncReady = core.engine.OpenSyncPort32(c.syncDevice) != 0 || c.syncDevice < 0;
+    const bool midiReady = core.engine.OpenMidiPort32(c.outDevice) != 0 && c.outDevice >= 0;
     // The program's own notes go to the sequencer port's device.
     core.midiOut.selectSendDevice(c.outDevice);
     core.engine.SetSyncOffset32(c.syncOffset);
@@ -44,7 +45,8 @@ bool openMidiPorts(Core& core) {
         in.setStatusFilter(0xB0 + c.controlChannel, false);
         in.startDelivery();
     }
-    const bool open = in.isOpen() && portsOpen;
+    const bool inputReady = in.isOpen() || c.inDevice < 0;
+    const bool open = syncReady && midiReady && inputReady;
     if (open) {
         sendNoteOn(core, 15, 1, 0);
         core.pump.yield();
@@ -67,6 +69,7 @@ void loadMidiDeviceLists(Core& core) {
     for (MidiSetupList list :
          {MidiSetupList::ComboMidiIn, MidiSetupList::ComboMidiOut, MidiSetupList::ComboSyncOut}) {
         setup.clearList(list);
+        setup.addListEntry(list, kNoDeviceEntry);
     }
     const int inputs = core.midiIn.deviceCount();
     for (int i = 0; i < inputs; ++i) {
@@ -79,11 +82,11 @@ void loadMidiDeviceLists(Core& core) {
         setup.addListEntry(MidiSetupList::ComboSyncOut, name);
     }
     c.outDevice = deviceInRange(c.outDevice, outputs);
-    setup.selectListEntry(MidiSetupList::ComboMidiOut, c.outDevice);
+    setup.selectListEntry(MidiSetupList::ComboMidiOut, listEntryOfDevice(c.outDevice));
     c.syncDevice = deviceInRange(c.syncDevice, outputs);
-    setup.selectListEntry(MidiSetupList::ComboSyncOut, c.syncDevice);
+    setup.selectListEntry(MidiSetupList::ComboSyncOut, listEntryOfDevice(c.syncDevice));
     c.inDevice = deviceInRange(c.inDevice, inputs);
-    setup.selectListEntry(MidiSetupList::ComboMidiIn, c.inDevice);
+    setup.selectListEntry(MidiSetupList::ComboMidiIn, listEntryOfDevice(c.inDevice));
 }
 
 int16_t deviceInRange(int16_t device, int count) {

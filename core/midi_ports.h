@@ -13,14 +13,16 @@ namespace kelmora {
 // Sends 0x90 + channel, note, velocity at once through the output control, unchecked.
 void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity);
 // Opens both output ports and the input and sets the input filter so that only the messages the
-// program handles get through. True when both ports and the input are open; otherwise the user
-// is warned, and what did open stays open.
+// program handles get through. True when an output device is chosen and every chosen device is
+// open (no input or sync device is a choice); otherwise the user is warned, and what did open
+// stays open.
 bool openMidiPorts(Core& core);
 // Closes both output ports, the output control's device and the input; the filter stays as it
 // is.
 void closeMidiPorts(Core& core);
-// Fills the MIDI Setup window's device lists and brings the stored device indexes into range: a
-// device that is gone falls back to the last of its list, or to -1 when the list is empty.
+// Fills the MIDI Setup window's device lists, each after its "(none)", and brings the stored
+// device indexes into range: a device that is gone falls back to the last of its list, or to -1
+// (none) when the list is empty.
 void loadMidiDeviceLists(Core& core);
 // A stored device index brought into a list of `count` devices: kept while the list has that
 // device, else the list's last device (-1 for an empty list); an index below -1 means none.

@@ -4,6 +4,7 @@
 
 #include "core/blank_text.h"
 #include "file_names.h"
+#include "overwrite_question.h"
 #include "rebirth_song.h"
 
 namespace kelmora {
@@ -113,14 +114,23 @@ std::optional<int> RebirthConverter::OK_Button_Click(const ConverterTexts& texts
         dialogs_.showExclamation(check.message);
         return check.field;
     }
-    const std::string midiPath = dialogs_.getSaveFileName({.fileName = withoutLastFour(songPath_),
-                                                           .filter = kConvertOutputFilter,
-                                                           .defaultSuffix = "mid",
-                                                           .title = kConvertOutputTitle});
+    const std::string midiPath = askMidiPath();
     if (midiPath.empty()) return std::nullopt;
     progress.setProgress(0);
     ConvertSong(*check.settings, midiPath, progress);
     return std::nullopt;
+}
+
+std::string RebirthConverter::askMidiPath() {
+    std::string proposed = withoutLastFour(songPath_);
+    for (;;) {
+        const std::string path = dialogs_.getSaveFileName({.fileName = proposed,
+                                                           .filter = kConvertOutputFilter,
+                                                           .defaultSuffix = "mid",
+                                                           .title = kConvertOutputTitle});
+        if (path.empty() || wannaOverwrite(dialogs_, path) == 1) return path;
+        proposed = withoutLastFour(path);
+    }
 }
 
 void RebirthConverter::ConvertSong(const ConverterSettings& settings, const std::string& midiPath,

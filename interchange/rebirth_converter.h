@@ -82,6 +82,9 @@ public:
     std::optional<int> OK_Button_Click(const ConverterTexts& texts, ConvertProgress& progress);
 
 private:
+    // The output file, asked for until it is new or may be replaced; empty when cancelled. The
+    // dialog proposes the song's name, then the name last chosen.
+    std::string askMidiPath();
     // Reads the song and writes the file; a song that does not decode shows the corrupt-file
     // window and a failed write a message, and neither leaves a file behind.
     void ConvertSong(const ConverterSettings& settings, const std::string& midiPath,

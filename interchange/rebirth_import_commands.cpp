@@ -6,12 +6,30 @@
 #include "rebirth_import.h"
 
 namespace kelmora {
+namespace {
+
+constexpr int kBassLineKnobs = 12;  // knobs 0..5 of 103A, 6..11 of 103B
+
+// In song mode the import went into the song's record; the pattern-mode record, which leaving
+// song mode puts back and a save writes, takes it too, so that both modes play what was imported.
+void keepForPatternMode(Session& s) {
+    if (!s.bSongMode) return;
+    const PerfRecord& r = s.perfRecord;
+    PerfRecord& kept = s.editSnapshot;
+    for (std::size_t m = 0; m < r.m103.size(); ++m) kept.m103[m].pattern = r.m103[m].pattern;
+    kept.m109.pattern = r.m109.pattern;
+    kept.tempo = r.tempo;
+    std::copy_n(r.knobValue.begin(), kBassLineKnobs, kept.knobValue.begin());
+}
+
+}  // namespace
 
 void RebirthImportCommands::mnuFileImportRebPatt_Click() {
     if (!readyToImport()) return;
-    RebirthToKelmora();
+    const bool imported = RebirthToKelmora().has_value();
     // Also after a cancel: the unchanged patterns go to the engine again.
     sendImportedPatterns();
+    if (imported) keepForPatternMode(core_.session);
 }
 
 void RebirthImportCommands::mnuFileRebirthImport_Click() {
@@ -20,6 +38,7 @@ void RebirthImportCommands::mnuFileRebirthImport_Click() {
     if (!file) return;
     dialogs_.setBusyPointer(true);
     sendImportedPatterns();
+    keepForPatternMode(core_.session);
     if (file->songTracksDecoded()) importRebirthSong(core_.session, file->song.tracks);
     dialogs_.setBusyPointer(false);
 }

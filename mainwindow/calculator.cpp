@@ -3,11 +3,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "midisetup/box_numbers.h"
 
 namespace kelmora {
 namespace {
+
+// The delay's tempo is a 32-bit integer: a larger number gives the limit.
+constexpr int kLowestTempo = std::numeric_limits<int32_t>::min();
+constexpr int kHighestTempo = std::numeric_limits<int32_t>::max();
 
 // "2.67", "12", ".5": at most two decimals, no trailing zeros, no zero before the point.
 std::string hundredthsText(int hundredths) {
@@ -38,7 +43,8 @@ std::optional<std::string> delayText(std::string_view tempo, std::string_view st
     const std::optional<double> n = wholeBoxNumber(steps);
     if (!t || !n) return std::nullopt;
     char text[32];
-    std::snprintf(text, sizeof text, "%.15g", BpmToMs(roundHalfEven(*t), *n));
+    std::snprintf(text, sizeof text, "%.15g",
+                  BpmToMs(roundedInRange(*t, kLowestTempo, kHighestTempo), *n));
     return text;
 }
 

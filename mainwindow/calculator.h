@@ -7,7 +7,8 @@
 
 // The Calculator's two computations: the length of a number of 16th steps at a tempo, and the
 // pitch shift of material made at one tempo and played at another. Its boxes take the numbers
-// of the other dialogs: a text outside the 16-bit range is no number, so no result overflows.
+// of the other dialogs, of any size; the delay's tempo is limited to the 32-bit range before it is
+// rounded.
 
 namespace kelmora {
 

@@ -6,13 +6,14 @@
 #include "core/defaults.h"
 #include "core/pattern_file.h"
 #include "file_names.h"
+#include "overwrite_question.h"
 #include "song_from_edit_mode.h"
 
 namespace kelmora {
 namespace {
 
-// A name is used as typed, whatever suffix another command gave the dialog.
-constexpr const char* kNoSuffix = "";
+// A name typed without an extension is a document's: Open, which shows *.kmp files, finds it.
+constexpr const char* kDocumentSuffix = "kmp";
 
 // Reads "kelmora.cfg" and "labels.cfg" again, keeping the MIDI devices and the playback delay
 // in force: the file holds those of the last save, and the ports stay as they are.
@@ -55,7 +56,7 @@ void DocumentCommands::mnuFileOpenPatt_Click() {
     if (wannaSaveYourWorkCancel()) return;
     dialog_.fileName = withoutLastFour(s.fileName);
     const std::string name = dialogs_.getOpenFileName(
-        {.fileName = dialog_.fileName, .filter = kPatternFilter, .defaultSuffix = kNoSuffix});
+        {.fileName = dialog_.fileName, .filter = kPatternFilter, .defaultSuffix = kDocumentSuffix});
     core_.pump.yieldExcludingUserInput();
     if (name.empty()) return;
     dialog_.fileName = withoutLastFour(name);
@@ -81,7 +82,7 @@ void DocumentCommands::mnuFileSavePatt_Click() {
         if (name == kUntitled || bSaveAs_) {
             name = dialogs_.getSaveFileName({.fileName = dialog_.fileName,
                                              .filter = kPatternFilter,
-                                             .defaultSuffix = kNoSuffix});
+                                             .defaultSuffix = kDocumentSuffix});
             core_.pump.yieldExcludingUserInput();
             if (name.empty()) break;
             dialog_.fileName = withoutLastFour(name);
@@ -126,8 +127,7 @@ bool DocumentCommands::wannaSaveYourWorkCancel() {
 }
 
 int DocumentCommands::wannaOverwrite(const std::string& name) {
-    if (!FileExists(name)) return 1;
-    return dialogs_.askOkCancel(name + " already exists. Do\nyou want to replace it ?") ? 1 : 2;
+    return kelmora::wannaOverwrite(dialogs_, name);
 }
 
 bool DocumentCommands::openDocument(const std::string& name) {

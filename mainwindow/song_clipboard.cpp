@@ -52,7 +52,7 @@ std::optional<std::string> copySongBars(Core& core, std::string_view countText, 
     const int m = s.editSel;
     clip.copyModule = static_cast<int16_t>(m);
     clip.copyStartBar = barOf(s.song.songTick);
-    s.song.copyBars = std::clamp(roundHalfEven(*count), 1, kBars - clip.copyStartBar);
+    s.song.copyBars = roundedInRange(*count, 1, kBars - clip.copyStartBar);
     for (int32_t i = 0; i < s.song.copyBars; ++i) {
         const SongCell& cell = s.song.songTable[m][clip.copyStartBar + i];
         clip.copyPatt[i].bank = cell.bank;

@@ -1,9 +1,12 @@
 #include "box_numbers.h"
 
-#include <charconv>
+#include <locale.h>
+
+#include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "core/blank_text.h"
 
@@ -42,18 +45,15 @@ std::size_t numberLength(std::string_view text) {
     return end;
 }
 
-// The value of a number `numberLength` accepted, when it lies in the 16-bit range.
-std::optional<double> fieldValue(std::string_view number) {
-    // from_chars takes no plus sign, and reads the same whatever the program's locale.
-    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
-    double value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error != std::errc{} || end != number.data() + number.size()) return std::nullopt;
-    if (value < std::numeric_limits<int16_t>::min() ||
-        value > std::numeric_limits<int16_t>::max()) {
-        return std::nullopt;
-    }
-    return value;
+// The value of a number `numberLength` accepted, whatever its size: beyond a double's range it
+// counts as the largest double of its sign, below it as 0.
+double numberValue(std::string_view number) {
+    // The C locale reads "." as the decimal point whatever the user's locale is.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
+    const std::string text(number);
+    const double value = strtod_l(text.c_str(), nullptr, cLocale);
+    return std::clamp(value, std::numeric_limits<double>::lowest(),
+                      std::numeric_limits<double>::max());
 }
 
 }  // namespace
@@ -62,12 +62,13 @@ std::optional<double> wholeBoxNumber(std::string_view text) {
     text = withoutBlanks(text);
     const std::size_t length = numberLength(text);
     if (length == 0 || length != text.size()) return std::nullopt;
-    return fieldValue(text);
+    return numberValue(text);
 }
 
 double leadingBoxNumber(std::string_view text) {
     text = withoutLeadingBlanks(text);
-    return fieldValue(text.substr(0, numberLength(text))).value_or(0.0);
+    const std::size_t length = numberLength(text);
+    return length == 0 ? 0.0 : numberValue(text.substr(0, length));
 }
 
 int roundHalfEven(double value) {
@@ -76,6 +77,10 @@ int roundHalfEven(double value) {
     if (fraction > 0.5) return static_cast<int>(down) + 1;
     if (fraction < 0.5) return static_cast<int>(down);
     return std::fmod(down, 2.0) == 0.0 ? static_cast<int>(down) : static_cast<int>(down) + 1;
+}
+
+int roundedInRange(double value, int low, int high) {
+    return roundHalfEven(std::clamp(value, static_cast<double>(low), static_cast<double>(high)));
 }
 
 double clampBox(std::string& text, double value, int low, int high) {

@@ -4,9 +4,10 @@
 #include <string>
 #include <string_view>
 
-// How the setting dialogs read, limit and show the numbers typed into their boxes. Every box's
-// field is a byte or a 16-bit integer: a number outside the 16-bit range is no number at all, so
-// no conversion ever overflows ("1e10", and the words "nan" and "inf", are not numbers).
+// How the setting dialogs read, limit and show the numbers typed into their boxes. A number of any
+// size is read (beyond a double's range it counts as the largest double of its sign), and each box
+// limits it to its range before rounding, so "99999" in a velocity box gives 127 and no conversion
+// overflows. The words "nan" and "inf" are not numbers.
 
 namespace kelmora {
 
@@ -18,8 +19,12 @@ std::optional<double> wholeBoxNumber(std::string_view text);
 // with a number.
 double leadingBoxNumber(std::string_view text);
 
-// The nearest integer, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
+// The nearest integer, halves to the even neighbour (2.5 gives 2, 3.5 gives 4); `value` lies in
+// int's range.
 int roundHalfEven(double value);
+
+// `value` limited to low..high while still a double, then rounded as roundHalfEven.
+int roundedInRange(double value, int low, int high);
 
 // roundHalfEven as the type of the field that stores it; `value` is in the field's range.
 template <class T>

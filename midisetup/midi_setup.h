@@ -9,7 +9,7 @@
 
 namespace kelmora {
 
-// What the dialog holds while it is shown: the selected entry of each list (-1 = none) and the
+// What the dialog holds while it is shown: the device chosen in each list (-1 = none) and the
 // text of the playback delay box.
 struct MidiSetupChoice {
     int inDevice = -1;

@@ -68,6 +68,14 @@ QComboBox* MIDISetupForm::list(MidiSetupList which) const {
     return lists_.at(static_cast<std::size_t>(which));
 }
 
+int MIDISetupForm::selectedDevice(MidiSetupList which) const {
+    return kelmora::deviceOfListEntry(list(which)->currentIndex());
+}
+
+void MIDISetupForm::selectDevice(MidiSetupList which, int device) {
+    list(which)->setCurrentIndex(kelmora::listEntryOfDevice(device));
+}
+
 void MIDISetupForm::showEvent(QShowEvent* event) {
     CentredDialog::showEvent(event);
     Form_Activate();
@@ -76,16 +84,16 @@ void MIDISetupForm::showEvent(QShowEvent* event) {
 void MIDISetupForm::Form_Activate() {
     const kelmora::MidiSetupChoice choice = kelmora::activateMidiSetup(core_);
     setBoxText(*syncOffsetCheck_, choice.syncOffsetText);
-    list(MidiSetupList::ComboMidiOut)->setCurrentIndex(choice.outDevice);
-    list(MidiSetupList::ComboSyncOut)->setCurrentIndex(choice.syncDevice);
-    list(MidiSetupList::ComboMidiIn)->setCurrentIndex(choice.inDevice);
+    selectDevice(MidiSetupList::ComboMidiOut, choice.outDevice);
+    selectDevice(MidiSetupList::ComboSyncOut, choice.syncDevice);
+    selectDevice(MidiSetupList::ComboMidiIn, choice.inDevice);
 }
 
 void MIDISetupForm::cmdOK_Click() {
     kelmora::MidiSetupChoice choice{
-        .inDevice = list(MidiSetupList::ComboMidiIn)->currentIndex(),
-        .outDevice = list(MidiSetupList::ComboMidiOut)->currentIndex(),
-        .syncDevice = list(MidiSetupList::ComboSyncOut)->currentIndex(),
+        .inDevice = selectedDevice(MidiSetupList::ComboMidiIn),
+        .outDevice = selectedDevice(MidiSetupList::ComboMidiOut),
+        .syncDevice = selectedDevice(MidiSetupList::ComboSyncOut),
         .syncOffsetText = boxText(*syncOffsetCheck_),
     };
     kelmora::midiSetupOk(core_, choice, [this, &choice] {

@@ -25,6 +25,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // A list's selected device, -1 for none; and the entry that shows a device.
+    int selectedDevice(kelmora::MidiSetupList which) const;
+    void selectDevice(kelmora::MidiSetupList which, int device);
     void Form_Activate();
     void cmdOK_Click();
 

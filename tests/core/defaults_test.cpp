@@ -172,10 +172,13 @@ TEST(ClearCopyBuffer, EmptiesTheBufferLogicallyOnly) {
 TEST(LoadPanel, WithoutConfigFilesKeepsDefaultsAndShowsStatusBar) {
     test::TestCore t;
     t.session->midiConfig.inDevice = 3;
+    t.session->midiConfig.syncDevice = 0;
     loadPanel(t.core);
     const Session& s = *t.session;
+    // A first start chooses no device at all.
     EXPECT_EQ(s.midiConfig.inDevice, -1);
     EXPECT_EQ(s.midiConfig.outDevice, -1);
+    EXPECT_EQ(s.midiConfig.syncDevice, -1);
     EXPECT_EQ(s.midiConfig.keyMap['Q' - '0'].module, 1);
     EXPECT_TRUE(t.mainWindow.statusBarShown);
     EXPECT_EQ(t.panel.userTitle[13], "Snare");

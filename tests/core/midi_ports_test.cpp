@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,22 +57,32 @@ std::size_t count(const test::CallLog& log, const std::string& name) {
 
 struct OpenCase {
     const char* name;
-    int16_t inDevice;
-    uint8_t midiPort;
+    std::array<int16_t, 3> devices;  // inDevice, outDevice, syncDevice
+    uint8_t midiPort;                // the engine's answers
     uint8_t syncPort;
     bool opened;
 };
 
-TEST(OpenMidiPorts, ProbesWhenEverythingOpenedElseWarns) {
+// No input or sync device is a choice, not a failure; no output device, or a chosen device that
+// does not open, disables MIDI, whatever the engine answers for no device.
+TEST(OpenMidiPorts, ProbesWhenEverythingChosenOpenedElseWarns) {
     const OpenCase cases[] = {
-        {"working devices", 0, 1, 1, true},    {"no input chosen", -1, 1, 1, false},
-        {"input device gone", 7, 1, 1, false}, {"sequencer port fails", 0, 0, 1, false},
-        {"sync port fails", 0, 1, 0, false},
+        {"working devices", {0, 1, 2}, 1, 1, true},
+        {"no input chosen", {-1, 1, 2}, 1, 1, true},
+        {"no sync device chosen", {0, 1, -1}, 1, 0, true},
+        {"no output chosen", {0, -1, 2}, 1, 1, false},
+        {"nothing chosen", {-1, -1, -1}, 0, 1, false},
+        {"input device gone", {7, 1, 2}, 1, 1, false},
+        {"sequencer port fails", {0, 1, 2}, 0, 1, false},
+        {"sync port fails", {0, 1, 2}, 1, 0, false},
     };
     for (const OpenCase& c : cases) {
         test::TestCore t;
         configure(*t.session);
-        t.session->midiConfig.inDevice = c.inDevice;
+        MidiConfig& config = t.session->midiConfig;
+        config.inDevice = c.devices[0];
+        config.outDevice = c.devices[1];
+        config.syncDevice = c.devices[2];
         t.engine.midiPortResult = c.midiPort;
         t.engine.syncPortResult = c.syncPort;
 
@@ -80,8 +91,9 @@ TEST(OpenMidiPorts, ProbesWhenEverythingOpenedElseWarns) {
         const std::vector<Call>& calls = t.log.calls();
         ASSERT_GE(calls.size(), 3u) << c.name;
         EXPECT_EQ(std::vector<Call>(calls.begin(), calls.begin() + 3),
-                  (std::vector<Call>{
-                      {"OpenSyncPort32", {2}}, {"OpenMidiPort32", {1}}, {"SetSyncOffset32", {-2}}}))
+                  (std::vector<Call>{{"OpenSyncPort32", {c.devices[2]}},
+                                     {"OpenMidiPort32", {c.devices[1]}},
+                                     {"SetSyncOffset32", {-2}}}))
             << c.name;
         EXPECT_EQ(t.midiSystem->sent(1), c.opened ? Sent{kProbe} : Sent{}) << c.name;
         EXPECT_EQ(count(t.log, "yieldAll"), c.opened ? 1u : 0u) << c.name;
@@ -89,7 +101,7 @@ TEST(OpenMidiPorts, ProbesWhenEverythingOpenedElseWarns) {
         EXPECT_EQ(t.log.named("showMessageBox"), c.opened ? std::vector<Call>{} : warning)
             << c.name;
         // What did open stays open.
-        EXPECT_EQ(t.midiIn.isOpen(), c.inDevice == 0) << c.name;
+        EXPECT_EQ(t.midiIn.isOpen(), c.devices[0] == 0) << c.name;
     }
 }
 
@@ -173,7 +185,7 @@ TEST(MidiInit, WithWorkingDevicesOpensTwiceThenSetsUpThePanel) {
 TEST(MidiInit, AFailedOpeningWarnsOnceAndIsNotRepeated) {
     test::TestCore t;
     configure(*t.session);
-    t.session->midiConfig.inDevice = -1;
+    t.session->midiConfig.outDevice = -1;
 
     MidiInit(t.core);
 
@@ -228,17 +240,18 @@ TEST(LoadMidiDeviceLists, FillsTheListsAndBringsTheDevicesIntoRange) {
 
         EXPECT_EQ((std::array{config.outDevice, config.syncDevice, config.inDevice}), c.kept)
             << c.name;
-        std::vector<std::string> inputs;
+        // Each list offers "(none)" first, then device d as entry d + 1.
+        std::vector<std::string> inputs{"(none)"};
         for (int i = 0; i < c.inputs; ++i) inputs.push_back("In " + std::to_string(i));
-        std::vector<std::string> outputs;
+        std::vector<std::string> outputs{"(none)"};
         for (int i = 0; i < c.outputs; ++i) outputs.push_back("Out " + std::to_string(i));
         const test::FakeMidiSetup& setup = t.midiSetup;
         EXPECT_EQ(setup[MidiSetupList::ComboMidiIn].entries, inputs) << c.name;
         EXPECT_EQ(setup[MidiSetupList::ComboMidiOut].entries, outputs) << c.name;
         EXPECT_EQ(setup[MidiSetupList::ComboSyncOut].entries, outputs) << c.name;
-        EXPECT_EQ(setup[MidiSetupList::ComboMidiOut].selected, c.kept[0]) << c.name;
-        EXPECT_EQ(setup[MidiSetupList::ComboSyncOut].selected, c.kept[1]) << c.name;
-        EXPECT_EQ(setup[MidiSetupList::ComboMidiIn].selected, c.kept[2]) << c.name;
+        EXPECT_EQ(setup[MidiSetupList::ComboMidiOut].selected, c.kept[0] + 1) << c.name;
+        EXPECT_EQ(setup[MidiSetupList::ComboSyncOut].selected, c.kept[1] + 1) << c.name;
+        EXPECT_EQ(setup[MidiSetupList::ComboMidiIn].selected, c.kept[2] + 1) << c.name;
     }
 }
 

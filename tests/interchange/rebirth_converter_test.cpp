@@ -130,6 +130,34 @@ TEST_F(RebirthConverterTest, FieldsReadIntoTheSettings) {
     EXPECT_EQ(s.drumChannel, 10);
 }
 
+// An existing file is replaced only after OK to the question; Cancel shows the dialog again,
+// proposing the name just chosen.
+TEST_F(RebirthConverterTest, AnExistingFileIsReplacedOnlyAfterTheQuestion) {
+    const fs::path other = folder.path() / "other.mid";
+    for (const fs::path& path : {midiPath, other}) std::ofstream(path) << "old";
+    const std::string question = " already exists. Do\nyou want to replace it ?";
+
+    dialogs.saveNames = {other.string(), midiPath.string()};
+    dialogs.okAnswers = {false, false};
+    EXPECT_FALSE(converter.OK_Button_Click(texts(), progress));
+    ASSERT_EQ(dialogs.saveRequests.size(), 3u);  // the third is cancelled
+    EXPECT_EQ(dialogs.saveRequests[0].fileName, (folder.path() / "acid").string());
+    EXPECT_EQ(dialogs.saveRequests[1].fileName, (folder.path() / "other").string());
+    EXPECT_EQ(dialogs.saveRequests[2].fileName, (folder.path() / "acid").string());
+    EXPECT_EQ(dialogs.questions,
+              (std::vector<std::string>{other.string() + question, midiPath.string() + question}));
+    EXPECT_EQ(fileBytes(midiPath).size(), 3u);
+    EXPECT_EQ(fileBytes(other).size(), 3u);
+    EXPECT_EQ(progress.last, -1);
+
+    dialogs.questions.clear();
+    dialogs.saveNames = {midiPath.string()};
+    dialogs.okAnswers = {true};
+    EXPECT_FALSE(converter.OK_Button_Click(texts(), progress));
+    EXPECT_EQ(dialogs.questions, std::vector<std::string>{midiPath.string() + question});
+    EXPECT_EQ(test::readSmf(fileBytes(midiPath)).trackNames.size(), 6u);
+}
+
 TEST_F(RebirthConverterTest, ACancelledSaveDialogWritesNothing) {
     EXPECT_FALSE(converter.OK_Button_Click(texts(), progress));
     EXPECT_FALSE(fs::exists(midiPath));

@@ -164,6 +164,49 @@ TEST_F(RebirthImportCommandsTest, SongImportAlsoFillsTheSongAndItsAutomation) {
     EXPECT_EQ(notice.shown, 0);
 }
 
+// The 96 patterns of `r` alone.
+PerfRecord patternsOf(const PerfRecord& r) {
+    PerfRecord patterns{};
+    for (std::size_t m = 0; m < 2; ++m) patterns.m103[m].pattern = r.m103[m].pattern;
+    patterns.m109.pattern = r.m109.pattern;
+    return patterns;
+}
+
+// In song mode the pattern-mode record, which leaving song mode puts back and a save writes,
+// takes the import too; its own choices (banks, patterns, drum knobs) stay.
+TEST_F(RebirthImportCommandsTest, AnImportInSongModeIsKeptForPatternMode) {
+    s().bSongMode = true;
+    s().editSnapshot = s().perfRecord;
+    s().editSnapshot.m103[0].currBank = 2;
+    s().editSnapshot.knobValue[13] = 55;
+    // A loop point changed in song mode only, before a cancelled import.
+    s().perfRecord.m103[0].pattern[3].loopPoint = 5;
+    const PerfRecord kept = s().editSnapshot;
+    commands.mnuFileImportRebPatt_Click();
+    EXPECT_EQ(perfRecordBytes(s().editSnapshot), perfRecordBytes(kept));
+
+    for (const bool song : {false, true}) {
+        SCOPED_TRACE(song ? "song import" : "pattern import");
+        s().editSnapshot = kept;
+        dialogs.openNames = {write(fixture()).string()};
+        if (song) {
+            commands.mnuFileRebirthImport_Click();
+        } else {
+            commands.mnuFileImportRebPatt_Click();
+        }
+        const PerfRecord& r = s().perfRecord;
+        const PerfRecord& e = s().editSnapshot;
+        EXPECT_EQ(e.m103[0].pattern[patternIndex(1, 1)].step[0].note, 7);
+        EXPECT_EQ(e.m103[0].pattern[patternIndex(1, 1)].loopPoint, 2);
+        EXPECT_EQ(e.m103[0].pattern[3].loopPoint, r.m103[0].pattern[3].loopPoint);
+        EXPECT_EQ(perfRecordBytes(patternsOf(e)), perfRecordBytes(patternsOf(r)));
+        EXPECT_EQ(e.tempo, 150);
+        EXPECT_EQ(e.knobValue[0], 1);
+        EXPECT_EQ(e.m103[0].currBank, 2);
+        EXPECT_EQ(e.knobValue[13], 55);
+    }
+}
+
 TEST_F(RebirthImportCommandsTest, CancelledDialogs) {
     s().perfRecord.m103[1].pattern[4].loopPoint = 20;
     s().perfRecord.m109.pattern[7].loopPoint = -3;

@@ -3,10 +3,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 
 #include "core/defaults.h"
 #include "kelmora_master.h"
+#include "panel_window.h"
 #include "rebirth_file_builder.h"
 #include "scripted_dialogs.h"
 #include "test_core.h"
@@ -37,6 +39,51 @@ private slots:
         QCOMPARE(bar2.bank, uint8_t{2});
         QCOMPARE(bar2.patt, uint8_t{4});
         QVERIFY(window.findChild<QDialog*>("Error") == nullptr);
+    }
+
+    // On the real panel: Enter into song mode, import the song, Enter back to pattern mode and
+    // again into song mode; both modes play the imported patterns.
+    void aSongModeImportOutlivesTheModeSwitch() {
+        kelmora::test::PanelWindow w;
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        kelmora::Session& s = *w.test.session;
+        const auto enter = [&] {
+            QWidget* focus = w.window.focusWidget() != nullptr ? w.window.focusWidget() : &w.window;
+            QTest::keyClick(focus, Qt::Key_Return);
+        };
+        enter();
+        QVERIFY(s.bSongMode);
+
+        kelmora::test::RebirthFileBuilder file;
+        file.setStep(0, 0, 0, {7, 0, 2, 0});  // A1 of the top unit: a G with accent
+        file.setLength(0, 0, 5);
+        file.setTrack(0, kelmora::test::trackData(100, {{0, 14, 0}}));
+        const fs::path path = w.test.folder.path() / "groove.rbs";
+        file.write(path);
+        s.bDirty = false;
+        w.dialogs.openNames = {path.string()};
+        w.window.menuItem("mnuFileRebirthImport")->trigger();
+        const kelmora::Pattern103& a1 = s.perfRecord.m103[0].pattern[0];
+        QCOMPARE(int{a1.step[0].note}, 7);
+
+        w.test.log.clear();
+        enter();
+        QVERIFY(!s.bSongMode);
+        QCOMPARE(int{a1.step[0].note}, 7);
+        QCOMPARE(int{a1.loopPoint}, 4);
+        // The engine holds the imported A1 when pattern mode begins.
+        const auto loops = w.test.log.named("Set103Loop32");
+        const auto sent = std::find_if(loops.begin(), loops.end(), [](const auto& call) {
+            return call.args[0] == 0 && call.args[1] == 0 && call.args[2] == 0;
+        });
+        QVERIFY(sent != loops.end());
+        QCOMPARE(sent->args[3], 4);
+
+        enter();
+        QVERIFY(s.bSongMode);
+        QCOMPARE(int{a1.step[0].note}, 7);
+        QCOMPARE(int{s.editSnapshot.m103[0].pattern[0].step[0].note}, 7);
     }
 
     // A damaged file shows the small modeless window; OK closes it.

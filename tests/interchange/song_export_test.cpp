@@ -152,6 +152,33 @@ TEST_F(SongExportTest, AsksForAMidiFileAndRemembersItsNameWithoutTheSuffix) {
     EXPECT_TRUE(std::filesystem::exists(midiPath("tune.mid")));
 }
 
+// The document dialogs ask for ".kmp" (the dialog adds it to a name typed without an extension)
+// before and after an export, whose own dialog asks for ".mid"; each proposes the last name
+// chosen without its extension.
+TEST_F(SongExportTest, DocumentDialogsKeepTheirExtensionAroundAnExport) {
+    const std::string groove = midiPath("groove").string();
+    dialogs.saveNames = {groove + ".kmp", groove + ".mid", groove + ".kmp"};
+    dialogs.okAnswers = {true};
+    documents.mnuSaveAs_Click();
+    songExport.ExportToMID("", {0, 16});
+    documents.mnuSaveAs_Click();  // over the file saved first: the question, then OK
+    dialogs.openNames = {groove + ".kmp"};
+    documents.mnuFileOpenPatt_Click();
+
+    ASSERT_EQ(dialogs.saveRequests.size(), 3u);
+    EXPECT_EQ(dialogs.saveRequests[0].defaultSuffix, "kmp");
+    EXPECT_EQ(dialogs.saveRequests[1].defaultSuffix, "mid");
+    EXPECT_EQ(dialogs.saveRequests[1].fileName, groove);
+    EXPECT_EQ(dialogs.saveRequests[2].defaultSuffix, "kmp");
+    EXPECT_EQ(dialogs.saveRequests[2].fileName, groove);
+    ASSERT_EQ(dialogs.openRequests.size(), 1u);
+    EXPECT_EQ(dialogs.openRequests[0].defaultSuffix, "kmp");
+    EXPECT_EQ(dialogs.questions.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(groove + ".kmp"));
+    EXPECT_TRUE(std::filesystem::exists(groove + ".mid"));
+    EXPECT_EQ(session().fileName, groove + ".kmp");
+}
+
 TEST_F(SongExportTest, ACancelledFileDialogWritesNothing) {
     songExport.ExportToMID("", {0, 16});
     EXPECT_FALSE(progress.visible);

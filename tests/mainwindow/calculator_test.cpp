@@ -27,6 +27,10 @@ TEST(Calculator, DelayOfStepsAtATempo) {
         {"140", "0", "0"},
         {"140", "-3", "0"},
         {" 140 ", "32767", "3510750"},
+        // Beyond 16 bits: read, the tempo limited to 32 bits before it is rounded.
+        {"120", "99999", "12499875"},
+        {"1e10", "0", "0"},
+        {"-1e400", "16", "0"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.tempo << " / " << row.steps);
@@ -40,10 +44,11 @@ TEST(Calculator, TempoChangeAsASignedShiftInHundredths) {
         const char* to;
         const char* shown;
     } rows[] = {
-        {"120", "140", "+ 2.67"}, {"140", "120", "- 2.67"}, {"120", "240", "+ 12"},
-        {"120", "60", "- 12"},    {"120", "120", "0"},      {"0", "120", "+ 0"},
-        {"120", "0", "- 0"},      {"120", "120.01", "+ 0"}, {"120", "123.5", "+ .5"},
-        {"1", "32767", "+ 180"},  {"-5", "-5", "0"},
+        {"120", "140", "+ 2.67"},  {"140", "120", "- 2.67"}, {"120", "240", "+ 12"},
+        {"120", "60", "- 12"},     {"120", "120", "0"},      {"0", "120", "+ 0"},
+        {"120", "0", "- 0"},       {"120", "120.01", "+ 0"}, {"120", "123.5", "+ .5"},
+        {"1", "32767", "+ 180"},   {"-5", "-5", "0"},        {"120", "1e10", "+ 315.75"},
+        {"1", "1e400", "+ 12288"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.from << " -> " << row.to);
@@ -52,7 +57,7 @@ TEST(Calculator, TempoChangeAsASignedShiftInHundredths) {
 }
 
 TEST(Calculator, TextsThatAreNoNumbersLeaveTheResultAlone) {
-    for (const char* text : {"", "abc", "12a", "1e10", "nan", "inf", "-inf", "40000"}) {
+    for (const char* text : {"", "abc", "12a", "nan", "inf", "-inf", "1e5x"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(delayText(text, "16"));
         EXPECT_FALSE(delayText("140", text));

@@ -114,7 +114,7 @@ TEST_F(DocumentCommandsTest, SaveUntitledOverExistingFileAsksUntilOk) {
     EXPECT_EQ(dialogs.saveRequests[1].fileName, withoutLastFour(target.string()));
     for (const FileDialogRequest& request : dialogs.saveRequests) {
         EXPECT_EQ(request.filter, kFilter);
-        EXPECT_EQ(request.defaultSuffix, "");
+        EXPECT_EQ(request.defaultSuffix, "kmp");
     }
     const std::string overwrite = target.string() + " already exists. Do\nyou want to replace it ?";
     EXPECT_EQ(dialogs.questions, (std::vector<std::string>{overwrite, overwrite}));
@@ -126,11 +126,11 @@ TEST_F(DocumentCommandsTest, SaveUntitledOverExistingFileAsksUntilOk) {
 }
 
 TEST_F(DocumentCommandsTest, SaveNamedWritesInPlaceAndSaveAsAsks) {
-    const fs::path named = folder() / "named";  // typed without extension: kept as typed
+    const fs::path named = folder() / "named.kmp";
     dialogs.saveNames = {named.string()};
     commands.mnuFileSavePatt_Click();
     ASSERT_TRUE(fs::exists(named));
-    EXPECT_EQ(t.mainWindow.caption, "Kelmora 500Z [ named ]");
+    EXPECT_EQ(t.mainWindow.caption, "Kelmora 500Z [ named.kmp ]");
 
     fs::remove(named);
     s().bDirty = true;
@@ -176,7 +176,7 @@ TEST_F(DocumentCommandsTest, OpenLoadsNamesAndRedraws) {
     ASSERT_EQ(dialogs.openRequests.size(), 1u);
     EXPECT_EQ(dialogs.openRequests[0].fileName, "/songs/before");
     EXPECT_EQ(dialogs.openRequests[0].filter, kFilter);
-    EXPECT_EQ(dialogs.openRequests[0].defaultSuffix, "");
+    EXPECT_EQ(dialogs.openRequests[0].defaultSuffix, "kmp");
     EXPECT_EQ(dialog.fileName, withoutLastFour(file.string()));
     EXPECT_EQ(s().perfRecord.tempo, 97);
     EXPECT_EQ(s().fileName, file.string());

@@ -35,8 +35,9 @@ TEST(SongRandomizer, CountsAreBroughtWithinTheSong) {
         const char* text;
         int bar;  // 0-based
         int bars;
-    } rows[] = {{"4", 0, 4},   {"0", 10, 1},      {"-3", 10, 1},  {"2.5", 10, 2},
-                {"4", 998, 2}, {"1000", 0, 1000}, {" 3 ", 500, 3}};
+    } rows[] = {{"4", 0, 4},     {"0", 10, 1},     {"-3", 10, 1},
+                {"2.5", 10, 2},  {"4", 998, 2},    {"1000", 0, 1000},
+                {" 3 ", 500, 3}, {"1e10", 998, 2}, {"-99999", 10, 1}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         Fixture f(row.bar);
@@ -47,7 +48,7 @@ TEST(SongRandomizer, CountsAreBroughtWithinTheSong) {
 }
 
 TEST(SongRandomizer, TextsThatAreNoNumbersChangeNothing) {
-    for (const char* text : {"", "abc", "1e10", "nan", "inf", "-inf", "4 bars"}) {
+    for (const char* text : {"", "abc", "nan", "inf", "-inf", "4 bars"}) {
         SCOPED_TRACE(text);
         Fixture f(3);
         EXPECT_FALSE(randomizeSong(f.t.core, text, {true, true, true}));

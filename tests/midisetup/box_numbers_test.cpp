@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
+#include <tuple>
 
 namespace kelmora {
 namespace {
+
+constexpr double kLargest = std::numeric_limits<double>::max();
 
 struct ReadCase {
     const char* text;
@@ -38,12 +42,14 @@ TEST(BoxNumbers, ReadsWholeAndLeadingNumbers) {
         {"nan", std::nullopt, 0},
         {"inf", std::nullopt, 0},
         {"-infinity", std::nullopt, 0},
-        {"1e10", std::nullopt, 0},
-        {"1e400", std::nullopt, 0},
-        {"99999", std::nullopt, 0},
-        {"32767", 32767, 32767},
-        {"-32768", -32768, -32768},
-        {"32768", std::nullopt, 0},
+        // Any size: the box limits it before it is rounded.
+        {"1e10", 1e10, 1e10},
+        {"99999", 99999, 99999},
+        {"-40000", -40000, -40000},
+        {"1e5x", std::nullopt, 1e5},
+        {"1e400", kLargest, kLargest},
+        {"-1e400", -kLargest, -kLargest},
+        {"1e-400", 0, 0},
     };
     for (const ReadCase& c : cases) {
         EXPECT_EQ(wholeBoxNumber(c.text), c.whole) << '"' << c.text << '"';
@@ -57,6 +63,23 @@ TEST(BoxNumbers, RoundsHalvesToEven) {
         {2.51, 3}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {-2.6, -3}, {127, 127}, {-1, -1},
     };
     for (const auto& [value, rounded] : cases) EXPECT_EQ(roundHalfEven(value), rounded) << value;
+}
+
+TEST(BoxNumbers, LimitsBeforeRounding) {
+    const std::tuple<double, int, int, int> cases[] = {
+        {99999, 0, 127, 127},
+        {1e5, 0, 91, 91},
+        {40000, 1, 16, 16},
+        {-1e300, 1, 16, 1},
+        {kLargest, -4, 4, 4},
+        {15.5, 1, 16, 16},
+        {2.5, 1, 16, 2},
+        {1e10, 1, 999, 999},
+        {-kLargest, -2147483647 - 1, 2147483647, -2147483647 - 1},
+    };
+    for (const auto& [value, low, high, rounded] : cases) {
+        EXPECT_EQ(roundedInRange(value, low, high), rounded) << value;
+    }
 }
 
 TEST(BoxNumbers, ClampShowsTheLimitUsed) {

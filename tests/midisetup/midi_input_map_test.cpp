@@ -35,7 +35,7 @@ TEST(MidiInputOk, RebuildsTheMapFromTheBoxesAndWritesTheFiles) {
     Started s;
     s.config().ccMap[100] = 3;
     MidiInputBoxes boxes = midiInputBoxes(s.config());
-    boxes.newMapping[0] = "200";
+    boxes.newMapping[0] = "99999";  // beyond 16 bits too: the limit
     boxes.newMapping[1] = "-5";
     boxes.newMapping[2] = "";
 
@@ -105,7 +105,9 @@ TEST(MidiInputOk, ChannelsAndBasesAreLimitedAndRounded) {
         {"control 17", chan, "17", control, 15, "16"},
         {"control 2.5", chan, "2.5", control, 2, "2.5"},
         {"control 3.5", chan, "3.5", control, 2, "3.5"},
-        {"control huge", chan, "1e10", control, 0, "1"},
+        {"control beyond 16 bits", chan, "40000", control, 15, "16"},
+        {"control far below", chan, "-1e10", control, 0, "1"},
+        {"control nan", chan, "nan", control, 0, "1"},
         {"phrase 17", phrase, "17", phraseChannel, 15, "16"},
         {"phrase 0", phrase, "0", phraseChannel, 0, "1"},
         {"select base 0", selectBox, "0", selectBase, 1, "1"},
@@ -114,6 +116,7 @@ TEST(MidiInputOk, ChannelsAndBasesAreLimitedAndRounded) {
         {"step base -3", stepBox, "-3", stepBase, 0, "0"},
         {"step base 112", stepBox, "112", stepBase, 111, "111"},
         {"step base letters", stepBox, "x", stepBase, 0, "x"},
+        {"step base beyond 16 bits", stepBox, "99999", stepBase, 111, "111"},
     };
     for (const BoxCase& c : cases) {
         Started s;

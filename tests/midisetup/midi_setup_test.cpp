@@ -121,9 +121,10 @@ struct DelayCase {
 
 TEST(MidiSetupOk, DelayBoxIsLimitedAndRoundedAndANonNumberKeepsTheDelay) {
     const DelayCase cases[] = {
-        {"7", 4, "4"},     {"-9", -4, "-4"},   {"2.5", 2, "2.5"}, {"3.5", 4, "3.5"},
-        {" 1 ", 1, " 1 "}, {"abc", 3, "abc"},  {"", 3, ""},       {"1e10", 3, "1e10"},
-        {"nan", 3, "nan"}, {"-1e2", -4, "-4"}, {"0", 0, "0"},
+        {"7", 4, "4"},        {"-9", -4, "-4"},   {"2.5", 2, "2.5"}, {"3.5", 4, "3.5"},
+        {" 1 ", 1, " 1 "},    {"abc", 3, "abc"},  {"", 3, ""},       {"1e10", 4, "4"},
+        {"nan", 3, "nan"},    {"-1e2", -4, "-4"}, {"0", 0, "0"},     {"99999", 4, "4"},
+        {"-1e400", -4, "-4"},
     };
     for (const DelayCase& c : cases) {
         Started s;

@@ -110,7 +110,7 @@ private slots:
             QCOMPARE(dialog.windowTitle(), QStringLiteral("MIDI Setup"));
             auto* in = child<QComboBox>(dialog, "ComboMidiIn");
             auto* out = child<QComboBox>(dialog, "ComboMidiOut");
-            QCOMPARE(in->count(), 2);
+            QCOMPARE(in->count(), 3);  // "(none)", then the two devices
             QCOMPARE(in->currentText(), QStringLiteral("In B"));
             QCOMPARE(out->currentText(), QStringLiteral("Out C"));
             QCOMPARE(child<QComboBox>(dialog, "ComboSyncOut")->currentText(),
@@ -119,7 +119,7 @@ private slots:
             QCOMPARE(tabChain(*child<QPushButton>(dialog, "cmdOK"), 6),
                      (QStringList{"cmdOK", "cmdCancel", "ComboMidiIn", "ComboMidiOut",
                                   "ComboSyncOut", "syncOffsetCheck"}));
-            out->setCurrentIndex(1);
+            out->setCurrentIndex(out->findText(QStringLiteral("Out B")));
             child<QLineEdit>(dialog, "syncOffsetCheck")->setText("7");
             QTest::mouseClick(child<QPushButton>(dialog, "cmdOK"), Qt::LeftButton);
             QVERIFY(!dialog.isVisible());
@@ -131,6 +131,38 @@ private slots:
         QCOMPARE(written.size(), std::size_t{518});
         QCOMPARE(int{written[496]}, 1);
         QVERIFY(w.test.midiIn.isOpen());
+    }
+
+    // A first start: every list offers "(none)" and shows it; an output alone is a working set-up.
+    void midiSetupOffersNoneAndWarnsOnlyWithoutAnOutput() {
+        Windows w;
+        w.fillLists();
+        const QStringList lists{"ComboMidiIn", "ComboMidiOut", "ComboSyncOut"};
+        w.whileOpen("mnuOptionsMidiSetup", [&](QWidget& dialog) {
+            for (const QString& name : lists) {
+                auto* list = child<QComboBox>(dialog, name);
+                QCOMPARE(list->itemText(0), QStringLiteral("(none)"));
+                QCOMPARE(list->currentText(), QStringLiteral("(none)"));
+            }
+            auto* out = child<QComboBox>(dialog, "ComboMidiOut");
+            out->setCurrentIndex(out->findText(QStringLiteral("Out A")));
+            QTest::mouseClick(child<QPushButton>(dialog, "cmdOK"), Qt::LeftButton);
+        });
+        QCOMPARE(w.config().inDevice, int16_t{-1});
+        QCOMPARE(w.config().outDevice, int16_t{0});
+        QCOMPARE(w.config().syncDevice, int16_t{-1});
+        QVERIFY(w.dialogs.messages.empty());
+
+        // "(none)" chosen as the output: MIDI is disabled, and the user is told.
+        w.whileOpen("mnuOptionsMidiSetup", [&](QWidget& dialog) {
+            QCOMPARE(child<QComboBox>(dialog, "ComboMidiOut")->currentText(),
+                     QStringLiteral("Out A"));
+            child<QComboBox>(dialog, "ComboMidiOut")->setCurrentIndex(0);
+            QTest::mouseClick(child<QPushButton>(dialog, "cmdOK"), Qt::LeftButton);
+        });
+        QCOMPARE(w.config().outDevice, int16_t{-1});
+        QCOMPARE(w.dialogs.messages.size(), std::size_t{1});
+        QVERIFY(w.dialogs.messages[0].find("MIDI has been disabled.") != std::string::npos);
     }
 
     void midiSetupCancelStoresNothing() {
