@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "busy_pattern.h"
@@ -103,7 +101,8 @@ TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInputOnTheFrameGrid) {
 }
 
 // A test ended by a signal (as a time-out ends it) stops its server, which then leaves JACK's
-// machine-wide table of servers instead of filling it.
+// machine-wide table of servers instead of filling it, and nothing of it stays in JACK's
+// shared-memory folder, not even the semaphore of a client still connected.
 TEST(JackTestServer, GoesWithATestEndedBySigterm) {
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
@@ -112,6 +111,7 @@ TEST(JackTestServer, GoesWithATestEndedBySigterm) {
     if (test == 0) {
         close(pipeFds[0]);
         const JackServer server;
+        const JackReceiver receiver;
         const pid_t serverPid = server.pid();
         if (write(pipeFds[1], &serverPid, sizeof serverPid) != sizeof serverPid) _exit(1);
         for (;;) pause();
@@ -126,14 +126,7 @@ TEST(JackTestServer, GoesWithATestEndedBySigterm) {
     ASSERT_TRUE(told);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
     EXPECT_TRUE(waitUntil([&] { return kill(serverPid, 0) != 0; }));
-    // A server that ended normally has taken its socket away with its entry.
-    const char* prefix = std::getenv("KELMORA_JACK_SERVER_PREFIX");
-    const std::string socket = "jack_" + std::string(prefix != nullptr ? prefix : "kelmora-test-") +
-                               std::to_string(test) + "_" + std::to_string(getuid()) + "_";
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
-        EXPECT_FALSE(entry.path().filename().string().starts_with(socket)) << entry.path();
-    }
+    EXPECT_EQ(sharedMemoryFilesOfServer(test), std::vector<std::string>{});
 }
 
 }  // namespace
