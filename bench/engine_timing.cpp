@@ -1,13 +1,20 @@
 // Plays notes on every step of both bass-line modules and four drum voices at 240 BPM on the
 // real-time engine through a JACK server with the dummy driver, and prints how well it keeps time:
 // the tempo its clock messages give and how far each message lies from its ideal time, at the
-// engine's send (the thread path, as through the ALSA sequencer) and at a JACK MIDI input (against
-// the ideal time each message was sent with, less the constant delay), once with the engine
-// sending each tick when it is due and once handing it over ahead as it does under JACK; the
-// clock thread's CPU time, and the CPU of the engine with its MIDI client while stopped and while
-// playing.
+// engine's send (the thread path, as through the ALSA sequencer) and at a JACK MIDI input, against
+// the ideal time each message was sent with, less the constant delay. The input reads each
+// arrival's time two ways: on JACK's axis (the frame's time by JACK's estimate of when the cycle
+// began) and on the receiver's own clock (when its callback ran, plus the frame's offset: what a
+// listener hears). Two engines play side by side, so that both meet the same load: one through
+// the program's JACK output, handing each tick over ahead, and one through a plain sender that
+// writes each message at offset 0 of the next cycle as it is sent when due, each to an input of
+// its own; their ratio reads directly. Before that the program plays alone for the CPU figures:
+// the clock thread's, and the engine's with its MIDI client while stopped and while playing.
 //
-// Usage: engine_timing [seconds of playback per run, default 30]
+// Loaded: two busy loops beside it and a JACK client that stalls its callback for 15 ms every
+// 2 s, so that cycles overrun and JACK's estimate of the cycle times goes wrong after each.
+//
+// Usage: engine_timing [seconds of playback per pass, default 30] [loaded]
 
 #include <poll.h>
 #include <pthread.h>
@@ -26,10 +33,12 @@
 
 #include "busy_pattern.h"
 #include "engine/realtime_engine.h"
+#include "jack_load.h"
 #include "jack_receiver.h"
 #include "jack_server.h"
 #include "midi/jack_system.h"
 #include "midi/monotonic_clock.h"
+#include "plain_jack_system.h"
 
 namespace kelmora {
 namespace {
@@ -193,123 +202,169 @@ double programCpu(clockid_t receiverThread) {
 }
 
 void print(const char* path, const Figures& f) {
-    std::printf("%-26s %9zu %12.4f %+9.5f %% %8.3f %8.3f %8.3f\n", path, f.messages, f.tempo,
+    std::printf("%-30s %9zu %12.4f %+9.5f %% %8.3f %8.3f %8.3f\n", path, f.messages, f.tempo,
                 (f.tempo - kTempo) / kTempo * 100, f.p50Ms, f.p99Ms, f.maxMs);
 }
 
+// What one engine sent and its receiver heard.
 struct Phase {
     std::vector<Timed> sent;
-    std::vector<Timed> arrived;
+    std::vector<Timed> arrived;  // on JACK's axis
+    std::vector<Timed> heard;    // on the receiver's clock
+};
+
+// One engine playing through `midi` to `receiver`.
+struct Route {
+    MidiSystem& midi;
+    test::JackReceiver& receiver;
+};
+
+struct Played {
+    std::vector<Phase> phases;  // one per route
+    // The CPU figures hold for a single route.
     double playingCpu = 0;   // % of a core: the engine, its MIDI client and the window thread
     double clockCpu = 0;     // % of a core: the clock thread alone
     double receiverCpu = 0;  // % of a core: the receiver's JACK thread while stopped
     double stoppedCpu = 0;   // % of a core, measured when stoppedSeconds > 0
-    uint64_t dropped = 0;
-    uint64_t late = 0;
-    bool realtime = false;  // whether the clock thread got SCHED_FIFO
+    bool realtime = false;   // whether the clock thread got SCHED_FIFO
 };
 
-// `stoppedSeconds` with the port open and the engine stopped, then `seconds` of playback, through
-// a JACK MIDI system of its own whose ports take messages `leadNs` ahead.
-Phase play(test::JackReceiver& receiver, int64_t leadNs, int stoppedSeconds, int seconds) {
+// `stoppedSeconds` with the ports open and the engines stopped, then `seconds` of playback, an
+// engine for each route, side by side.
+Played play(const std::vector<Route>& routes, int stoppedSeconds, int seconds) {
     // Per 16th step: six clocks, two bass notes and four drum hits, each ended again.
     const std::size_t room = static_cast<std::size_t>(seconds) * 16 * 24 + 1024;
-    const std::size_t arrivedBefore = receiver.arrivals().size();
-    JackMidiSystem jack(leadNs);
-    TimedSystem timed(jack, room);
-    int device = -1;
-    for (int d = 0; d < timed.outputDeviceCount(); ++d) {
-        if (timed.outputDeviceName(d) == test::JackReceiver::kPortName) device = d;
+    std::vector<std::size_t> arrivedBefore;
+    std::vector<std::unique_ptr<TimedSystem>> timed;
+    std::vector<std::unique_ptr<RealtimeEngine>> engines;
+    for (const Route& route : routes) {
+        arrivedBefore.push_back(route.receiver.arrivals().size());
+        timed.push_back(std::make_unique<TimedSystem>(route.midi, room));
+        int device = -1;
+        for (int d = 0; d < timed.back()->outputDeviceCount(); ++d) {
+            if (timed.back()->outputDeviceName(d) == route.receiver.portName()) device = d;
+        }
+        engines.push_back(std::make_unique<RealtimeEngine>(*timed.back()));
+        RealtimeEngine& engine = *engines.back();
+        if (engine.OpenMidiPort32(device) == 0)
+            throw std::runtime_error("no JACK MIDI port opened");
+        test::loadBusyPattern(engine);
+        engine.SetKelmoraTempo32(kTempo);
     }
 
-    RealtimeEngine engine(timed);
-    if (engine.OpenMidiPort32(device) == 0) throw std::runtime_error("no JACK MIDI port opened");
-    test::loadBusyPattern(engine);
-    engine.SetKelmoraTempo32(kTempo);
-
     clockid_t receiverThread{};
-    pthread_getcpuclockid(receiver.thread(), &receiverThread);
+    pthread_getcpuclockid(routes.front().receiver.thread(), &receiverThread);
     const auto runFor = [&](int64_t ns) {
         const int64_t end = monotonicNs() + ns;
+        std::vector<pollfd> wake;
+        for (const auto& engine : engines) wake.push_back({engine->notificationFd(), POLLIN, 0});
         while (monotonicNs() < end) {
             // The window thread's part: notifications are taken as they come.
-            pollfd wake{engine.notificationFd(), POLLIN, 0};
-            poll(&wake, 1, 100);
-            engine.deliverMessages();
+            poll(wake.data(), wake.size(), 100);
+            for (const auto& engine : engines) engine->deliverMessages();
         }
     };
-    Phase phase;
-    phase.realtime = engine.realtimeScheduling();
+    RealtimeEngine& first = *engines.front();
+    Played played;
+    played.realtime = first.realtimeScheduling();
     if (stoppedSeconds > 0) {
         const double cpuAt = programCpu(receiverThread);
         const double receiverAt = cpuSeconds(receiverThread);
         runFor(int64_t{stoppedSeconds} * 1'000'000'000);
-        phase.stoppedCpu = (programCpu(receiverThread) - cpuAt) / stoppedSeconds * 100;
-        phase.receiverCpu = (cpuSeconds(receiverThread) - receiverAt) / stoppedSeconds * 100;
+        played.stoppedCpu = (programCpu(receiverThread) - cpuAt) / stoppedSeconds * 100;
+        played.receiverCpu = (cpuSeconds(receiverThread) - receiverAt) / stoppedSeconds * 100;
     }
 
-    const std::chrono::nanoseconds clockBefore = engine.clockThreadCpuTime();
+    const std::chrono::nanoseconds clockBefore = first.clockThreadCpuTime();
     const double cpuAt = programCpu(receiverThread);
-    engine.StartKelmoraTimer32(60000 / kTempo / 4 / 6, 0);
+    for (const auto& engine : engines) engine->StartKelmoraTimer32(60000 / kTempo / 4 / 6, 0);
     runFor(int64_t{seconds} * 1'000'000'000);
-    phase.playingCpu = (programCpu(receiverThread) - cpuAt) / seconds * 100;
-    engine.StopKelmoraTimer32();
-    engine.CloseMidiPort32();  // returns once the stop has gone out
-    phase.clockCpu =
-        std::chrono::duration<double>(engine.clockThreadCpuTime() - clockBefore).count() / seconds *
+    played.playingCpu = (programCpu(receiverThread) - cpuAt) / seconds * 100;
+    for (const auto& engine : engines) engine->StopKelmoraTimer32();
+    played.clockCpu =
+        std::chrono::duration<double>(first.clockThreadCpuTime() - clockBefore).count() / seconds *
         100;
+    // Each returns once its stop has gone out.
+    for (const auto& engine : engines) engine->CloseMidiPort32();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the last JACK periods
 
-    phase.sent = timed.sent();
-    if (phase.sent.empty()) throw std::runtime_error("nothing was sent");
-    const std::vector<test::JackReceiver::Arrival> arrivals = receiver.arrivals();
-    for (std::size_t i = arrivedBefore; i < arrivals.size(); ++i) {
-        const test::JackReceiver::Arrival& a = arrivals[i];
-        phase.arrived.push_back({a.ns, a.bytes.empty() ? uint8_t{0} : a.bytes[0]});
+    for (std::size_t r = 0; r < routes.size(); ++r) {
+        Phase phase;
+        phase.sent = timed[r]->sent();
+        if (phase.sent.empty()) throw std::runtime_error("nothing was sent");
+        const std::vector<test::JackReceiver::Arrival> arrivals = routes[r].receiver.arrivals();
+        for (std::size_t i = arrivedBefore[r]; i < arrivals.size(); ++i) {
+            const test::JackReceiver::Arrival& a = arrivals[i];
+            const uint8_t status = a.bytes.empty() ? uint8_t{0} : a.bytes[0];
+            phase.arrived.push_back({a.ns, status});
+            phase.heard.push_back({a.heardNs, status});
+        }
+        played.phases.push_back(std::move(phase));
     }
-    phase.dropped = jack.droppedMessages();
-    phase.late = jack.lateMessages();
-    return phase;
+    return played;
 }
 
-void printAtJack(const char* path, const Phase& phase) {
+Figures printAgainstIdeal(const char* path, const std::vector<Timed>& arrived, const Phase& phase) {
     double constantDelayMs = 0;
-    print(path, measureAgainstIdeal(phase.arrived, phase.sent, constantDelayMs));
-    std::printf("%-26s constant delay removed: %.3f ms; late %llu, dropped %llu\n", "",
-                constantDelayMs, static_cast<unsigned long long>(phase.late),
-                static_cast<unsigned long long>(phase.dropped));
+    const Figures f = measureAgainstIdeal(arrived, phase.sent, constantDelayMs);
+    print(path, f);
+    std::printf("%-30s constant delay removed: %.3f ms\n", "", constantDelayMs);
+    return f;
 }
 
-int run(int seconds) {
+int run(int seconds, bool loaded) {
     const test::JackServer server;
-    test::JackReceiver receiver(static_cast<std::size_t>(seconds) * 16 * 24 * 2 + 2048);
-    // The program as it runs under JACK, then with a port that takes nothing ahead, so that the
-    // engine sends each tick when it is due, as it does through the ALSA sequencer.
-    const Phase ahead = play(receiver, JackMidiSystem::kLeadNs, std::min(seconds, 10), seconds);
-    const Phase onTime = play(receiver, 0, 0, seconds);
+    const std::size_t room = static_cast<std::size_t>(seconds) * 16 * 24 * 2 + 2048;
+    test::JackReceiver receiver(room);
+    test::JackReceiver listener(room, "listener");
+    std::unique_ptr<bench::JackLoad> load;
+    if (loaded) load = std::make_unique<bench::JackLoad>(2, 2'000'000'000, 15'000'000);
+    JackMidiSystem jack;
+    // The program's CPU alone, stopped and playing; then, side by side so that both meet the same
+    // load, the program as it runs under JACK and a sender that places nothing, its engine
+    // sending each tick when it is due, as it does through the ALSA sequencer.
+    const int cpuSeconds = std::min(seconds, 10);
+    const Played alone = play({{jack, receiver}}, cpuSeconds, cpuSeconds);
+    bench::PlainJackSystem plainSender(listener.portName());
+    const Played both = play({{jack, receiver}, {plainSender, listener}}, 0, seconds);
+    const Phase& ahead = both.phases[0];
+    const Phase& plain = both.phases[1];
 
     std::printf(
-        "engine_timing: %d s at %d BPM, notes on every step of 103A, 103B and four 109 "
+        "engine_timing: %d s per pass at %d BPM, notes on every step of 103A, 103B and four 109 "
         "voices\n",
         seconds, kTempo);
     std::printf("clock thread: %s; JACK server: dummy driver, 48000 Hz, 256 frames (5.33 ms), %s\n",
-                ahead.realtime ? "SCHED_FIFO" : "SCHED_FIFO refused, normal scheduling",
+                alone.realtime ? "SCHED_FIFO" : "SCHED_FIFO refused, normal scheduling",
                 server.realtime() ? "real-time" : "not real-time");
-    std::printf("%-26s %9s %12s %11s %8s %8s %8s\n", "", "messages", "tempo (BPM)", "error",
+    if (load) {
+        std::printf("loaded: 2 busy loops and a JACK client stalling 15 ms every 2 s (%d stalls)\n",
+                    load->stalls());
+    }
+    std::printf("%-30s %9s %12s %11s %8s %8s %8s\n", "", "messages", "tempo (BPM)", "error",
                 "p50 ms", "p99 ms", "max ms");
     // Measured from the moment the Start byte left the engine.
-    print("thread path (send times)", measure(onTime.sent, onTime.sent.front().ns));
-    printAtJack("JACK, sent when due", onTime);
-    printAtJack("JACK, sent ahead", ahead);
-    std::printf("clock thread CPU: %.3f %% of a core playing\n", ahead.clockCpu);
+    print("thread path (send times)", measure(plain.sent, plain.sent.front().ns));
+    printAgainstIdeal("JACK axis, plain sender", plain.arrived, plain);
+    printAgainstIdeal("JACK axis, program", ahead.arrived, ahead);
+    const Figures plainHeard =
+        printAgainstIdeal("receiver clock, plain sender", plain.heard, plain);
+    const Figures heard = printAgainstIdeal("receiver clock, program", ahead.heard, ahead);
+    std::printf("program / plain sender at the receiver's clock: p99 %.2f, max %.2f\n",
+                heard.p99Ms / plainHeard.p99Ms, heard.maxMs / plainHeard.maxMs);
+    std::printf("program's JACK output: late %llu, dropped %llu\n",
+                static_cast<unsigned long long>(jack.lateMessages()),
+                static_cast<unsigned long long>(jack.droppedMessages()));
+    std::printf("clock thread CPU: %.3f %% of a core playing\n", alone.clockCpu);
     std::printf("engine and MIDI CPU: %.2f %% of a core playing, %.2f %% stopped\n",
-                ahead.playingCpu, ahead.stoppedCpu);
+                alone.playingCpu, alone.stoppedCpu);
     std::printf("the receiver's JACK thread, a client that only reads its input: %.2f %% stopped\n",
-                ahead.receiverCpu);
+                alone.receiverCpu);
     std::printf(
         "targets: tempo error below 0.01 %%; thread path p99 below 0.5 ms, max below 2 ms; "
-        "JACK vs ideal p99 below 0.1 ms, max below 0.5 ms; CPU below 3 %% playing, 0.5 %% "
-        "stopped\n");
+        "calm: JACK axis p99 below 0.1 ms, max below 0.5 ms, receiver clock p50 below 0.1 ms and "
+        "p99 below the plain sender's; loaded: receiver clock p99 and max no worse than the "
+        "plain sender's, tempo error below 0.001 %%; CPU below 3 %% playing, 0.5 %% stopped\n");
     return 0;
 }
 
@@ -318,12 +373,14 @@ int run(int seconds) {
 
 int main(int argc, char* argv[]) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
-    if (seconds < 1) {
-        std::fprintf(stderr, "usage: engine_timing [seconds of playback, default 30]\n");
+    const bool loaded = argc > 2 && std::string(argv[2]) == "loaded";
+    if (seconds < 1 || (argc > 2 && !loaded) || argc > 3) {
+        std::fprintf(stderr,
+                     "usage: engine_timing [seconds of playback per pass, default 30] [loaded]\n");
         return 2;
     }
     try {
-        return kelmora::run(seconds);
+        return kelmora::run(seconds, loaded);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "engine_timing: %s\n", e.what());
         return 1;

@@ -1,23 +1,16 @@
 #include <cstdlib>
-#include <fstream>
 
-#include "core/pattern_file.h"
 #include "core/record_bytes.h"
-#include "test_core.h"
+#include "fuzz_document.h"
 
 // Any file either opens into a document whose values are in range or changes nothing.
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace kelmora;
-    // One session for every run: making one costs more than the run itself. Each run is judged
-    // against what the session held before it.
-    static test::TestCore t;
-    static const auto path = t.folder.path() / "fuzz.kmp";
-    t.log.clear();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    // Each run is judged against what the shared session held before it.
+    test::TestCore& t = fuzz::sharedCore();
     const std::vector<uint8_t> before = perfRecordBytes(t.session->perfRecord);
-    if (!loadPatternFile(t.core, path)) {
+    if (!fuzz::openDocument(data, size)) {
         if (perfRecordBytes(t.session->perfRecord) != before) std::abort();
         return 0;
     }

@@ -7,12 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cmath>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <thread>
 
 #include "input_queue.h"
+#include "jack_placement.h"
 #include "monotonic_clock.h"
 #include "realtime_ring.h"
 
@@ -248,7 +249,7 @@ private:
     // JACK's process thread: no lock, no allocation, no wait.
     static int process(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<JackClient*>(arg);
-        const Cycle cycle = self->cycle(frames);
+        const JackCycle cycle = self->cycle(frames);
         for (OutSlot& out : self->outs_) {
             jack_port_t* port = out.port.load(std::memory_order_acquire);
             if (port == nullptr) continue;
@@ -281,55 +282,31 @@ private:
             listener->connectionLost();
     }
 
-    struct Cycle {
-        jack_nframes_t frames = 0;
-        int64_t startNs = 0;   // on the monotonic clock
-        int64_t lengthNs = 0;  // 0 = unknown: everything goes at once
-        // One period at the sample rate: not the cycle's length, which JACK's estimate of the
-        // period makes vary from cycle to cycle.
-        int64_t delayNs = 0;
-    };
-
     // The monotonic clock less JACK's microsecond clock, which is another clock and may drift
-    // from it: read side by side each cycle, and kept from the last good reading when something
-    // came between the two.
-    int64_t clockOffsetNs() {
+    // from it, is read side by side with the call each cycle, and kept from the last good reading
+    // when something came between the two.
+    JackCycle cycle(jack_nframes_t frames) {
         const auto before = static_cast<int64_t>(jack_get_time());
-        const int64_t now = monotonicNs();
+        const int64_t calledNs = monotonicNs();
         const auto after = static_cast<int64_t>(jack_get_time());
         if (after - before <= 2 || clockOffsetNs_ == 0) {
-            clockOffsetNs_ = now - (before + after) * 500;
+            clockOffsetNs_ = calledNs - (before + after) * 500;
         }
-        return clockOffsetNs_;
-    }
-
-    Cycle cycle(jack_nframes_t frames) {
         jack_nframes_t firstFrame = 0;
         jack_time_t start = 0;
         jack_time_t next = 0;
         float period = 0;
-        Cycle c{frames, 0, 0, 0};
-        const jack_nframes_t rate = jack_get_sample_rate(client_);
+        std::optional<JackCycleEstimate> estimate;
         if (jack_get_cycle_times(client_, &firstFrame, &start, &next, &period) == 0 &&
-            next > start && rate > 0) {
-            c.startNs = static_cast<int64_t>(start) * 1000 + clockOffsetNs();
-            c.lengthNs = static_cast<int64_t>(next - start) * 1000;
-            c.delayNs = int64_t{frames} * 1'000'000'000 / rate;
+            next > start) {
+            estimate = JackCycleEstimate{static_cast<int64_t>(start) * 1000 + clockOffsetNs_,
+                                         static_cast<int64_t>(next - start) * 1000};
         }
-        return c;
-    }
-
-    // The frame of this cycle where a message due at `ns` plays, one period late: `frames` or
-    // more when it belongs to a later cycle, below 0 when it belonged to an earlier one.
-    static int64_t frameOf(int64_t ns, const Cycle& c) {
-        if (c.lengthNs == 0) return 0;
-        const double offset = static_cast<double>(ns + c.delayNs - c.startNs) * c.frames /
-                              static_cast<double>(c.lengthNs);
-        return std::llround(offset);
+        return placeCycle(frames, jack_get_sample_rate(client_), estimate, calledNs);
     }
 
     // Every waiting message due in this cycle, earliest first across the senders.
-    void writeDue(OutSlot& out, void* buffer, const Cycle& c) {
+    void writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
         jack_nframes_t last = 0;
         for (;;) {
             Sender* earliest = nullptr;

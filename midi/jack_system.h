@@ -27,8 +27,10 @@ struct JackReports {
 // allocates; a full ring drops the message and counts it. Ports opened to one device share one
 // JACK port and so one connection. JACK's process thread places each message at the frame where
 // its ideal time (sendAt; send() takes the time of the call) falls, one period later, so every
-// message keeps its spacing to the sample. Ports take messages up to leadNs() before their time;
-// one that comes too late for its frame goes at the start of the next cycle and is counted.
+// message keeps its spacing to the sample: on JACK's estimate of the cycle's times while it agrees
+// with when the process callback runs, else on the callback's own time (jack_placement.h). Ports
+// take messages up to leadNs() before their time; one that comes too late for its frame goes at the
+// start of the next cycle and is counted.
 //
 // Input. Arriving messages go to the queue's receive() on JACK's process thread.
 //

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "jack_receiver.h"
 #include "jack_server.h"
@@ -28,7 +31,7 @@ std::unique_ptr<MidiOutPort> openReceiverPort(JackMidiSystem& midi) {
 
 // The server stops while a port is open: the listener hears of it, sending drops without
 // waiting, and once a server runs again the system opens ports on it, while the port of the lost
-// server closes without waiting either.
+// server closes without waiting either. The semaphore the lost client had goes with its server.
 TEST(JackMidiSystem, OpensPortsAgainOnceAServerIsBackAfterOneWentAway) {
     JackMidiSystem midi;
     LossCount losses;
@@ -41,6 +44,7 @@ TEST(JackMidiSystem, OpensPortsAgainOnceAServerIsBackAfterOneWentAway) {
         ASSERT_NE(lostPort, nullptr);
     }
     server.reset();
+    EXPECT_EQ(sharedMemoryFilesOfServer(getpid()), std::vector<std::string>{});
     ASSERT_TRUE(waitUntil([&] { return losses.count > 0; }));
     const uint8_t note[] = {0x90, 60, 100};
     lostPort->send(note);

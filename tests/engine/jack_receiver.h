@@ -5,29 +5,38 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "reference_playback.h"
 
 namespace kelmora::test {
 
-// A JACK MIDI input of a client of its own ("receiver:in"), logging every message with the JACK
-// frame it plays at and that frame's time on the monotonic clock. Needs a running JACK server.
+// A JACK MIDI input of a client of its own ("receiver:in", or another client name), logging every
+// message with the JACK frame it plays at, that frame's time on the monotonic clock by JACK's
+// estimate of when the cycle began, and the time a listener hears it: when the receiver's callback
+// ran, plus the frame's offset in the cycle. Needs a running JACK server.
 class JackReceiver {
 public:
     struct Arrival {
-        int64_t ns = 0;      // on the monotonic clock
-        uint64_t frame = 0;  // JACK's frame counter, not wrapped
+        int64_t ns = 0;       // on the monotonic clock, by JACK's estimate
+        int64_t heardNs = 0;  // on the monotonic clock, from the callback's own reading
+        uint64_t frame = 0;   // JACK's frame counter, not wrapped
         MessageBytes bytes;
+        // JACK's estimate of this cycle and the one before agreed with when the callback ran
+        // (jack_placement.h), so that a sender placing by that rule placed this message on
+        // JACK's axis.
+        bool onEstimate = false;
     };
 
     // Room for `expected` messages is made up front, so that the JACK thread seldom allocates.
-    explicit JackReceiver(std::size_t expected = 4096);
+    explicit JackReceiver(std::size_t expected = 4096, const std::string& client = "receiver");
     ~JackReceiver();
     JackReceiver(const JackReceiver&) = delete;
     JackReceiver& operator=(const JackReceiver&) = delete;
 
     static constexpr const char* kPortName = "receiver:in";
+    std::string portName() const { return jack_port_name(port_); }
 
     std::vector<Arrival> arrivals() const;
     std::vector<MessageBytes> messages() const;
@@ -45,6 +54,7 @@ private:
     uint64_t wraps_ = 0;  // of the 32-bit frame counter
     jack_nframes_t lastFrame_ = 0;
     int64_t clockOffsetNs_ = 0;  // the monotonic clock less JACK's
+    bool agreed_ = false;        // JACK's estimate of the last cycle agreed with its callback
 };
 
 }  // namespace kelmora::test

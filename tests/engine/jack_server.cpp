@@ -1,15 +1,18 @@
 #include "jack_server.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <jack/jack.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -34,6 +37,37 @@ std::filesystem::path findProgram(const std::string& name) {
 // The server this process runs, for the signal handler; 0 = none.
 std::atomic<pid_t> runningServer{0};
 
+// What begins the names of the semaphores of that server's clients in JACK's shared-memory
+// folder: "jack_sem.<uid>_<server>_". The semaphore of a client still connected when its server
+// goes stays there.
+char semaphorePrefix[256] = {};
+
+std::string semaphorePrefixOf(const std::string& server) {
+    return "jack_sem." + std::to_string(getuid()) + "_" + server + "_";
+}
+
+void nameSemaphores(const std::string& server) {
+    std::strncpy(semaphorePrefix, semaphorePrefixOf(server).c_str(), sizeof semaphorePrefix - 1);
+}
+
+// Removes them. Async-signal-safe: the folder is read with the system call itself.
+void removeSemaphores() {
+    const std::size_t length = std::strlen(semaphorePrefix);
+    const int folder = length > 0 ? open("/dev/shm", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (folder < 0) return;
+    alignas(dirent64) char entries[4096];
+    for (long read; (read = syscall(SYS_getdents64, folder, entries, sizeof entries)) > 0;) {
+        for (long at = 0; at < read;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            if (std::strncmp(entry->d_name, semaphorePrefix, length) == 0) {
+                unlinkat(folder, entry->d_name, 0);
+            }
+            at += entry->d_reclen;
+        }
+    }
+    close(folder);
+}
+
 // The server takes its entry out of JACK's machine-wide table of servers only when it ends
 // normally, so it is asked to, and a test stopped by a signal (a time-out) stops it first.
 void stopServerAndDie(int signal) {
@@ -43,6 +77,7 @@ void stopServerAndDie(int signal) {
         int status = 0;
         for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
             nanosleep(&pause, nullptr);
+        removeSemaphores();
     }
     ::signal(signal, SIG_DFL);
     raise(signal);
@@ -55,9 +90,13 @@ void stopOnSignals() {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
-std::string serverName() {
+std::string serverName(pid_t pid) {
     const char* prefix = std::getenv("KELMORA_JACK_SERVER_PREFIX");
-    return std::string(prefix != nullptr ? prefix : "kelmora-test-") + std::to_string(getpid());
+    return std::string(prefix != nullptr ? prefix : "kelmora-test-") + std::to_string(pid);
+}
+
+std::string socketPrefix(const std::string& server) {
+    return "jack_" + server + "_" + std::to_string(getuid()) + "_";
 }
 
 // Runs `args` with its output appended to `log`. With `dieWithUs` the child is asked to end
@@ -126,16 +165,13 @@ void clearStaleServer(const std::string& name) {
         jack_client_close(client);
         throw std::runtime_error("a JACK server named " + name + " runs already");
     }
-    const std::string uid = std::to_string(getuid());
-    const std::vector<std::string> prefixes{"jack_" + name + "_" + uid + "_",
-                                            "jack_sem." + uid + "_" + name + "_"};
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
-        const std::string file = entry.path().filename().string();
-        for (const std::string& prefix : prefixes) {
-            if (file.starts_with(prefix)) std::filesystem::remove(entry.path(), ignored);
+        if (entry.path().filename().string().starts_with(socketPrefix(name))) {
+            std::filesystem::remove(entry.path(), ignored);
         }
     }
+    removeSemaphores();
 }
 
 // JACK keeps a machine-wide table of eight servers; a server killed before it could end keeps its
@@ -164,9 +200,10 @@ void reclaimDeadServers(const std::filesystem::path& log) {
 }  // namespace
 
 JackServer::JackServer()
-    : name_(serverName()), log_(std::filesystem::temp_directory_path() / (name_ + ".log")) {
+    : name_(serverName(getpid())), log_(std::filesystem::temp_directory_path() / (name_ + ".log")) {
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
+    nameSemaphores(name_);
     clearStaleServer(name_);
     reclaimDeadServers(log_);
     stopOnSignals();
@@ -181,6 +218,7 @@ JackServer::JackServer()
         }
         runningServer = 0;
         stop(pid_);
+        removeSemaphores();
     }
     std::ostringstream output;
     output << std::ifstream(log_).rdbuf();
@@ -191,8 +229,22 @@ JackServer::JackServer()
 JackServer::~JackServer() {
     runningServer = 0;
     stop(pid_);
+    removeSemaphores();
     std::error_code ignored;
     std::filesystem::remove(log_, ignored);
+}
+
+std::vector<std::string> sharedMemoryFilesOfServer(pid_t pid) {
+    const std::string server = serverName(pid);
+    std::vector<std::string> files;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
+        const std::string file = entry.path().filename().string();
+        if (file.starts_with(socketPrefix(server)) || file.starts_with(semaphorePrefixOf(server))) {
+            files.push_back(file);
+        }
+    }
+    return files;
 }
 
 }  // namespace kelmora::test

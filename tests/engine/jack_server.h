@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kelmora::test {
 
@@ -14,8 +15,8 @@ namespace kelmora::test {
 // clients at it (JACK_DEFAULT_SERVER) and keeps them from starting another
 // (JACK_NO_START_SERVER). The server is stopped by its process id: by the destructor, by SIGTERM,
 // SIGINT or SIGHUP reaching this process (which then ends by that signal), and by the end of the
-// thread that made it. Throws std::runtime_error, with the server's output, when no server
-// answers. One at a time per process.
+// thread that made it; on the first two ways the semaphores its clients had go with it. Throws
+// std::runtime_error, with the server's output, when no server answers. One at a time per process.
 class JackServer {
 public:
     JackServer();
@@ -33,5 +34,9 @@ private:
     pid_t pid_ = -1;
     bool realtime_ = false;
 };
+
+// What the server of this process `pid` leaves in JACK's shared-memory folder: its socket and
+// its clients' semaphores.
+std::vector<std::string> sharedMemoryFilesOfServer(pid_t pid);
 
 }  // namespace kelmora::test

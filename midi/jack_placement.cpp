@@ -1,0 +1,26 @@
+#include "jack_placement.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace kelmora {
+
+JackCycle placeCycle(int64_t frames, int64_t sampleRate,
+                     const std::optional<JackCycleEstimate>& estimate, int64_t calledNs) {
+    if (sampleRate <= 0) return {frames, calledNs, 0, 0};
+    const int64_t periodNs = frames * 1'000'000'000 / sampleRate;
+    const bool agrees = estimate.has_value() &&
+                        std::abs(calledNs - estimate->startNs) <= kCycleEstimateToleranceNs &&
+                        std::abs(estimate->lengthNs - periodNs) <= kCycleEstimateToleranceNs;
+    if (agrees) return {frames, estimate->startNs, estimate->lengthNs, periodNs};
+    return {frames, calledNs, periodNs, periodNs};
+}
+
+int64_t frameOf(int64_t ns, const JackCycle& c) {
+    if (c.lengthNs == 0) return 0;
+    const double offset = static_cast<double>(ns + c.delayNs - c.startNs) *
+                          static_cast<double>(c.frames) / static_cast<double>(c.lengthNs);
+    return std::llround(offset);
+}
+
+}  // namespace kelmora

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+// Where in a JACK cycle each message goes: at the frame where its ideal time falls, one period
+// later.
+
+namespace kelmora {
+
+// One JACK cycle on the monotonic clock.
+struct JackCycle {
+    int64_t frames = 0;
+    int64_t startNs = 0;
+    int64_t lengthNs = 0;  // 0 = unknown: everything goes at once
+    // One period at the sample rate: not the cycle's length, which JACK's estimate of the
+    // period makes vary from cycle to cycle.
+    int64_t delayNs = 0;
+};
+
+// JACK's estimate of when the cycle began and how long it lasts, on the monotonic clock.
+struct JackCycleEstimate {
+    int64_t startNs = 0;
+    int64_t lengthNs = 0;
+};
+
+// How far JACK's estimate may lie from what the process callback sees for itself before the
+// callback's own reading is taken instead: more than a callback woken late on a healthy machine
+// is behind, far less than the spread of a sender that writes at the start of each cycle.
+inline constexpr int64_t kCycleEstimateToleranceNs = 500'000;
+
+// The cycle whose process callback was called at `calledNs`. JACK's estimate is a filtered one:
+// after an overrun it can be tens of milliseconds off and its period far too long, for seconds.
+// So it is taken only while it agrees with the callback's call, within the tolerance, and its
+// period with the nominal one; otherwise the cycle begins at the call and lasts one period, and
+// the estimate's error is never carried from one cycle to the next.
+JackCycle placeCycle(int64_t frames, int64_t sampleRate,
+                     const std::optional<JackCycleEstimate>& estimate, int64_t calledNs);
+
+// The frame of cycle `c` where a message due at `ns` plays, one period late: `frames` or more
+// when it belongs to a later cycle, below 0 when it belonged to an earlier one.
+int64_t frameOf(int64_t ns, const JackCycle& c);
+
+}  // namespace kelmora
