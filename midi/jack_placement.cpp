@@ -5,14 +5,18 @@
 
 namespace kelmora {
 
+bool estimateAgrees(const JackCycleEstimate& estimate, int64_t calledNs, int64_t periodNs,
+                    int64_t startToleranceNs) {
+    return std::abs(calledNs - estimate.startNs) <= startToleranceNs &&
+           std::abs(estimate.lengthNs - periodNs) <= kCycleEstimateToleranceNs;
+}
+
 JackCycle placeCycle(int64_t frames, int64_t sampleRate,
                      const std::optional<JackCycleEstimate>& estimate, int64_t calledNs) {
     if (sampleRate <= 0) return {frames, calledNs, 0, 0};
     const int64_t periodNs = frames * 1'000'000'000 / sampleRate;
-    const bool agrees = estimate.has_value() &&
-                        std::abs(calledNs - estimate->startNs) <= kCycleEstimateToleranceNs &&
-                        std::abs(estimate->lengthNs - periodNs) <= kCycleEstimateToleranceNs;
-    if (agrees) return {frames, estimate->startNs, estimate->lengthNs, periodNs};
+    if (estimate.has_value() && estimateAgrees(*estimate, calledNs, periodNs))
+        return {frames, estimate->startNs, estimate->lengthNs, periodNs};
     return {frames, calledNs, periodNs, periodNs};
 }
 

@@ -29,6 +29,11 @@ struct JackCycleEstimate {
 // is behind, far less than the spread of a sender that writes at the start of each cycle.
 inline constexpr int64_t kCycleEstimateToleranceNs = 500'000;
 
+// Whether JACK's estimate agrees with a process callback called at `calledNs`: its start within
+// `startToleranceNs` of the call, its length within the tolerance of one nominal period.
+bool estimateAgrees(const JackCycleEstimate& estimate, int64_t calledNs, int64_t periodNs,
+                    int64_t startToleranceNs = kCycleEstimateToleranceNs);
+
 // The cycle whose process callback was called at `calledNs`. JACK's estimate is a filtered one:
 // after an overrun it can be tens of milliseconds off and its period far too long, for seconds.
 // So it is taken only while it agrees with the callback's call, within the tolerance, and its

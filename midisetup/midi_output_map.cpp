@@ -4,6 +4,7 @@
 
 #include "box_numbers.h"
 #include "config_save.h"
+#include "core/midi_config.h"
 
 namespace kelmora {
 namespace {
@@ -54,8 +55,10 @@ void storeMidiOutputBoxes(Core& core, MidiOutputBoxes& boxes) {
     // The velocity boxes are limited first, their values stored after the base notes.
     std::array<double, 2> velocity{};
     for (int m = 0; m < 2; ++m) velocity[m] = clampedBoxValue(boxes.vel[m], 0, 127);
-    for (int m = 0; m < 2; ++m)
-        c.noteOffset[m] = roundedField<uint8_t>(clampedBoxValue(boxes.offset[m], 0, 91));
+    for (int m = 0; m < 2; ++m) {
+        c.noteOffset[m] =
+            roundedField<uint8_t>(clampedBoxValue(boxes.offset[m], 0, kHighestBaseNote));
+    }
     engine.Set103NoteOffset32(0, c.noteOffset[0]);
     engine.Set103NoteOffset32(1, c.noteOffset[1]);
     for (int m = 0; m < 2; ++m) c.velocity[m] = roundedField<uint8_t>(velocity[m]);

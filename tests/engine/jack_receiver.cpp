@@ -3,7 +3,6 @@
 #include <jack/midiport.h>
 #include <time.h>
 
-#include <cstdlib>
 #include <stdexcept>
 
 #include "midi/jack_placement.h"
@@ -67,10 +66,10 @@ int JackReceiver::process(jack_nframes_t frames, void* arg) {
     // The sender's callback ran shortly before this one, in the same cycle: with half the
     // tolerance here, it took the estimate too. And it did in the cycle before, so that none of
     // this cycle's messages was left over from a cycle it placed by its own reading.
-    const auto lengthNs = static_cast<int64_t>(next - start) * 1000;
-    const bool agrees = std::abs(calledNs - startNs) <= kCycleEstimateToleranceNs / 2 &&
-                        std::abs(lengthNs - static_cast<int64_t>(frames * nominalFrameNs)) <=
-                            kCycleEstimateToleranceNs;
+    const JackCycleEstimate estimate{startNs, static_cast<int64_t>(next - start) * 1000};
+    const bool agrees =
+        estimateAgrees(estimate, calledNs, static_cast<int64_t>(frames * nominalFrameNs),
+                       kCycleEstimateToleranceNs / 2);
     const bool onEstimate = agrees && self.agreed_;
     self.agreed_ = agrees;
     void* buffer = jack_port_get_buffer(self.port_, frames);
