@@ -10,8 +10,10 @@ namespace {
 
 constexpr uint16_t kConverterDivision = 120;
 constexpr int64_t kSongTicksPerBar = 32;
-// No stretch runs past the longest song a file can state: a crafted file's deltas could
-// otherwise ask for notes without end, and no well-formed song reaches it.
+// The stretch that crosses the song's end runs at most this far past it (a 16-bit count of
+// ticks), and never past the longest song a file can state: a crafted file's deltas could
+// otherwise ask a tiny song for notes without end.
+constexpr int64_t kLongestStretchPastEnd = 32767;
 constexpr int64_t kLongestSongTicks = kSongTicksPerBar * kLongestRebirthSongBars;
 
 constexpr const char* kBassLineTrackName[2] = {"Top 303", "Mid 303"};
@@ -56,8 +58,8 @@ private:
     // plays; `before` runs before each step of the walk and once at its end.
     template <class Before, class Stretch>
     void walkStretches(PatternWalk& walk, Before before, Stretch writeStretch);
-    // The length of a stretch of d song ticks ending at `total`, cut at the longest song.
-    static int64_t withinLongestSong(int64_t d, int64_t total);
+    // The length of a stretch of d song ticks ending at `total`, cut where no stretch may reach.
+    int64_t withinReach(int64_t d, int64_t total) const;
 
     void WritePatternEvents(int64_t d, int64_t pending, int unit, const BassLineSteps& steps);
     void WriteKnobEvents(int unit);
@@ -97,8 +99,9 @@ void TrackWriter::WriteConductorTrack() {
     writer_.writeTempo(0, song_.tempoMicros != 0 ? song_.tempoMicros : kDefaultTempoMicros);
 }
 
-int64_t TrackWriter::withinLongestSong(int64_t d, int64_t total) {
-    return std::clamp<int64_t>(kLongestSongTicks - (total - d), 0, d);
+int64_t TrackWriter::withinReach(int64_t d, int64_t total) const {
+    const int64_t reach = std::min(songEnd_ + kLongestStretchPastEnd, kLongestSongTicks);
+    return std::clamp<int64_t>(reach - (total - d), 0, d);
 }
 
 template <class Before, class Stretch>
@@ -111,13 +114,12 @@ void TrackWriter::walkStretches(PatternWalk& walk, Before before, Stretch writeS
     int64_t total = walk.startTime();
     for (;;) {
         before();
+        // A stretch is played when the unit was on through it, whatever the event that ends
+        // it: a switch off while off ends silence, a switch on while on ends played notes.
+        const bool played = walk.SONG_Pattern_Flag;
         const PatternChange change = walk.SONG_Next_Pattern_Change();
         total += change.d;
-        const bool on = walk.SONG_Pattern_Flag;
-        // A switch that turns the unit on ends a silent stretch; every other event ends a
-        // played one while the unit is on, and a switch that turns it off ends a played one.
-        const bool played = change.kind == PatternEventKind::kSwitched ? !on : on;
-        const int64_t d = withinLongestSong(change.d, total);
+        const int64_t d = withinReach(change.d, total);
         if (played) {
             // A stretch of no ticks plays nothing and keeps the silence carried so far.
             if (d > 0) pending = writeStretch(d, pending);
@@ -134,7 +136,7 @@ void TrackWriter::Write303Tracks(int unit) {
     const auto u = static_cast<std::size_t>(unit);
     const BassLineMidiSettings& s = settings_.bassLine[u];
     const RebirthBassLineUnit& patterns = song_.bassLine[u];
-    PatternWalk walk(song_.tracks[u]);
+    PatternWalk walk(song_.tracks[u], songEnd_);
     writeTrackHeader(kBassLineTrackName[u]);
     const auto showNotes = [&] {
         show(kNotesStart[u] + shareOf(walk.position(), walk.length(), kPassShare));
@@ -182,7 +184,7 @@ void TrackWriter::WriteKnobEvents(int unit) {
 
 void TrackWriter::WriteDrumTrack() {
     writeTrackHeader(kDrumTrackName);
-    PatternWalk walk(song_.tracks[2]);
+    PatternWalk walk(song_.tracks[2], songEnd_);
     DrumEventReader controllers(song_.tracks[2]);
     DrumLevels levels;
     walkStretches(

@@ -84,9 +84,14 @@ enum DrumInstrument {
 // second (LT, MT, HT, RS, CP).
 enum DrumSwitch { kSwitchLC, kSwitchMC, kSwitchHC, kSwitchCL, kSwitchMA, kDrumSwitches };
 
-// The levels (0..127; AC the accent level) and the switches that the song sets.
+// The levels (0..127; AC the accent level) and the switches that the song sets. A level the
+// song never sets plays at full level.
 struct DrumLevels {
-    std::array<int, kDrumInstruments> velocity{};
+    std::array<int, kDrumInstruments> velocity = [] {
+        std::array<int, kDrumInstruments> full{};
+        full.fill(127);
+        return full;
+    }();
     std::array<bool, kDrumSwitches> on{};
 };
 

@@ -45,7 +45,8 @@ PatternChange PatternWalk::SONG_Next_Pattern_Change() {
     while (position_ < events_.size()) {
         const SongEvent& e = events_[position_++];
         change.d += e.delta;
-        if (position_ >= events_.size()) break;  // the last event ends the track, whatever it is
+        // The last event ends the track, whatever it is, unless the song goes on after it.
+        if (position_ >= events_.size() && !endsBeforeSong()) break;
         if (e.controller == kPatternChange) {
             change.kind = PatternEventKind::kPatternChanged;
             SONG_Current_Pattern = SONG_Next_Pattern;
@@ -55,11 +56,14 @@ PatternChange PatternWalk::SONG_Next_Pattern_Change() {
         if (e.controller == kUnitOnOff) {
             change.kind = PatternEventKind::kSwitched;
             SONG_Pattern_Flag = e.value == 1;
-            if (!SONG_Pattern_Flag) SONG_Current_Pattern = SONG_Next_Pattern;
+            // Either way the stretch it ends played the announced pattern: a switch that leaves
+            // the unit on ends a played stretch too.
+            SONG_Current_Pattern = SONG_Next_Pattern;
             return change;
         }
     }
     change.kind = PatternEventKind::kTrackEnd;
+    if (endsBeforeSong()) change.d += songEnd_ - events_.back().time;
     SONG_Current_Pattern = SONG_Next_Pattern;
     return change;
 }

@@ -24,13 +24,17 @@ struct PatternChange {
 
 class PatternWalk {
 public:
-    explicit PatternWalk(const SongTrack& track) : events_(track.events) {}
+    // `songEnd`: the song's length in song ticks. A track that stops before it is held to it:
+    // the unit keeps what the track's last event left in force, and the end is reported there.
+    PatternWalk(const SongTrack& track, int64_t songEnd)
+        : events_(track.events), songEnd_(songEnd) {}
 
     // Finds the first pattern change: its pattern plays first, and the event after it says
     // whether the unit starts on. False when the track announces no pattern (the unit never
     // plays). The walk then goes on after those two events.
     bool SONG_Pattern_Setup();
-    // The song ticks up to the next pattern change, on/off switch or the track's last event.
+    // The song ticks up to the next pattern change, on/off switch or the track's end: its last
+    // event, or the song's end for a track that stops before it. The walk ends at kTrackEnd.
     PatternChange SONG_Next_Pattern_Change();
 
     // The song tick at which the walk starts, after SONG_Pattern_Setup.
@@ -45,8 +49,10 @@ public:
 private:
     // A value beyond the unit's patterns announces nothing new.
     void announce(uint8_t pattern);
+    bool endsBeforeSong() const { return !events_.empty() && events_.back().time < songEnd_; }
 
     const std::vector<SongEvent>& events_;
+    int64_t songEnd_;
     std::size_t position_ = 0;
     int64_t startTime_ = 0;
 };

@@ -69,12 +69,15 @@ void appendTrack(std::vector<uint8_t>& out, std::vector<uint8_t> body) {
     out.insert(out.end(), body.begin(), body.end());
 }
 
-// One bar: Top 303 plays pattern 0 for 8 song ticks, then pattern 1 for an odd 3.
+// One bar: Top 303 plays pattern 0 for 8 song ticks, then pattern 1 for an odd 3, and is switched
+// off for the rest.
 TEST(RebirthMidiTracks, ASmallSongConvertsToTheExpectedFile) {
     RebirthFileBuilder file = songOfBars(1);
     for (int s = 0; s < 16; ++s) file.setStep(0, 1, s, {2, 0, 0, 0});
     file.setTrack(
-        0, trackData(100, {{0, kPattern, 0}, {0, kOn, 1}, {8, kPattern, 1}, {3, kPattern, 0}}));
+        0,
+        trackData(
+            100, {{0, kPattern, 0}, {0, kOn, 1}, {8, kPattern, 1}, {3, kPattern, 0}, {0, kOn, 0}}));
     std::vector<uint8_t> expected;
     append(expected, {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 6, 0, 120});
     std::vector<uint8_t> conductor;
@@ -129,7 +132,7 @@ TEST(RebirthMidiTracks, ASwitchedOffStretchBecomesSilenceBeforeTheNextNote) {
                                      {8, kOn, 0},  // off: the 8 ticks before were played
                                      {64, kOn, 1},
                                      {4, kPattern, 0},
-                                     {0, kPattern, 0}}));
+                                     {0, kOn, 0}}));
     const std::vector<SmfEvent> events = channelEvents(file, 3);
     ASSERT_EQ(events.size(), 12u);
     EXPECT_EQ(events[7].time, 8 * 15);            // the last note-off before the gap
@@ -142,8 +145,8 @@ TEST(RebirthMidiTracks, AShortPatternRepeatsFromItsStartWithinAStretch) {
     RebirthFileBuilder file = songOfBars(2);
     for (int s = 0; s < 16; ++s) file.setStep(0, 5, s, {static_cast<uint8_t>(s), 0, 0, 0});
     file.setLength(0, 5, 3);
-    file.setTrack(
-        0, trackData(100, {{0, kPattern, 5}, {0, kOn, 1}, {16, kPattern, 0}, {0, kPattern, 0}}));
+    file.setTrack(0,
+                  trackData(100, {{0, kPattern, 5}, {0, kOn, 1}, {16, kPattern, 0}, {0, kOn, 0}}));
     const std::vector<SmfEvent> events = channelEvents(file, 1);
     ASSERT_EQ(events.size(), 16u);
     const int steps[] = {0, 1, 2, 0, 1, 2, 0, 1};
@@ -153,12 +156,26 @@ TEST(RebirthMidiTracks, AShortPatternRepeatsFromItsStartWithinAStretch) {
     }
 }
 
-// Top 303's note-on times for a pattern lane, every step of pattern 0 a note. A run is `count`
-// notes a step apart from `start` (MIDI ticks, 15 to a song tick).
+// Each pattern of the lane plays a note of its own on every step: on Top 303 note 48 + pattern,
+// on the 808 one drum per pattern, at the level a song without level events plays (99).
+RebirthFileBuilder laneSong(int bars, int track, const std::vector<TrackEvent>& events) {
+    RebirthFileBuilder file = songOfBars(bars);
+    constexpr int kDrumRowOfPattern[] = {1, 2, 8, 9};  // BD, SD, CB, CY
+    for (int p = 0; p < 4; ++p) {
+        for (int s = 0; s < 16; ++s) file.setStep(0, p, s, {static_cast<uint8_t>(p), 0, 0, 0});
+        file.setDrumRow(p, kDrumRowOfPattern[p], {0x55, 0x55, 0x55, 0x55});
+    }
+    file.setTrack(track, trackData(100, events));
+    return file;
+}
+
+// Note-ons of a pattern lane on Top 303 and, for the same lane, on the 808. A run is `count`
+// notes of `pattern` a step apart from `start` (MIDI ticks, 15 to a song tick).
 TEST(RebirthMidiTracks, StretchesOfThePatternLane) {
     struct Run {
         int64_t start;
         int count;
+        int pattern = 0;
     };
     const struct {
         const char* row;
@@ -166,6 +183,7 @@ TEST(RebirthMidiTracks, StretchesOfThePatternLane) {
         std::vector<TrackEvent> events;
         std::vector<Run> notes;
     } rows[] = {
+        // The track's last event, at tick 72, leaves pattern 0 playing to the song's end.
         {"switched off for 64 ticks",
          4,
          {{0, kPattern, 0},
@@ -174,7 +192,7 @@ TEST(RebirthMidiTracks, StretchesOfThePatternLane) {
           {64, kOn, 1},
           {4, kPattern, 0},
           {0, kPattern, 0}},
-         {{0, 2}, {68 * 15, 2}}},
+         {{0, 2}, {68 * 15, 30}}},
         // Stretches of no ticks keep the silence carried before them.
         {"switched on and a pattern change at one tick",
          4,
@@ -185,7 +203,7 @@ TEST(RebirthMidiTracks, StretchesOfThePatternLane) {
           {0, kPattern, 0},
           {4, kPattern, 0},
           {0, kPattern, 0}},
-         {{0, 2}, {68 * 15, 2}}},
+         {{0, 2}, {68 * 15, 30}}},
         {"a redundant off while switched off",
          4,
          {{0, kPattern, 0},
@@ -196,7 +214,37 @@ TEST(RebirthMidiTracks, StretchesOfThePatternLane) {
           {0, kOn, 1},
           {4, kPattern, 0},
           {0, kPattern, 0}},
-         {{0, 2}, {68 * 15, 2}}},
+         {{0, 2}, {68 * 15, 30}}},
+        {"a redundant off after 32 switched-off ticks",
+         2,
+         {{0, kPattern, 0}, {0, kOn, 1}, {4, kOn, 0}, {32, kOn, 0}, {4, kOn, 1}, {8, kPattern, 0}},
+         {{0, 2}, {40 * 15, 12}}},
+        // The redundant on ends 8 ticks of pattern 1, which then starts again.
+        {"a redundant on after 16 played ticks",
+         1,
+         {{0, kPattern, 0}, {0, kOn, 1}, {8, kPattern, 1}, {8, kOn, 1}, {16, kPattern, 0}},
+         {{0, 4}, {8 * 15, 12, 1}}},
+        {"a last pattern change before the song's end",
+         2,
+         {{0, kPattern, 0}, {0, kOn, 1}, {16, kPattern, 3}},
+         {{0, 8}, {16 * 15, 24, 3}}},
+        {"a unit with one pattern and no later event",
+         1,
+         {{0, kPattern, 2}, {0, kOn, 1}},
+         {{0, 16, 2}}},
+        {"a last switch off before the song's end",
+         2,
+         {{0, kPattern, 1}, {0, kOn, 1}, {16, kOn, 0}},
+         {{0, 8, 1}}},
+        {"a last switch on before the song's end",
+         1,
+         {{0, kPattern, 1}, {0, kOn, 1}, {8, kOn, 0}, {8, kOn, 1}},
+         {{0, 4, 1}, {16 * 15, 8, 1}}},
+        // An event that neither changes the pattern nor switches does not end the stretch.
+        {"a last knob move before the song's end",
+         2,
+         {{0, kPattern, 0}, {0, kOn, 1}, {8, kPattern, 1}, {13, 7, 5}},
+         {{0, 4}, {8 * 15, 28, 1}}},
         // The stretch that crosses the song's end is written whole, and the pass stops there.
         {"a stretch across the end",
          1,
@@ -211,25 +259,59 @@ TEST(RebirthMidiTracks, StretchesOfThePatternLane) {
          {{0, kPattern, 0}, {0, kOn, 1}, {8, kPattern, 0}, {8, kPattern, 0}},
          {{0, 4}}},
     };
-    for (const auto& r : rows) {
-        SCOPED_TRACE(r.row);
-        RebirthFileBuilder file = songOfBars(r.bars);
-        file.setTrack(0, trackData(100, r.events));
-        std::vector<int64_t> expected;
-        for (const Run& run : r.notes) {
-            for (int i = 0; i < run.count; ++i) expected.push_back(run.start + 30 * i);
+    constexpr int kDrumNote[] = {36, 38, 56, 51};
+    const struct {
+        const char* lane;
+        int songTrack;
+        int midiTrack;
+        int noteOn;
+    } lanes[] = {{"Top 303", 0, 1, 0x90}, {"808", 2, 5, 0x99}};
+    for (const auto& lane : lanes) {
+        SCOPED_TRACE(lane.lane);
+        const bool drums = lane.songTrack == 2;
+        for (const auto& r : rows) {
+            SCOPED_TRACE(r.row);
+            std::vector<SmfEvent> expected;
+            for (const Run& run : r.notes) {
+                const auto note =
+                    static_cast<uint8_t>(drums ? kDrumNote[run.pattern] : 48 + run.pattern);
+                const uint8_t velocity = drums ? 99 : 90;
+                for (int i = 0; i < run.count; ++i) {
+                    expected.push_back({lane.midiTrack,
+                                        run.start + 30 * i,
+                                        {static_cast<uint8_t>(lane.noteOn), note, velocity}});
+                }
+            }
+            std::vector<SmfEvent> noteOns;
+            for (const SmfEvent& e :
+                 channelEvents(laneSong(r.bars, lane.songTrack, r.events), lane.midiTrack)) {
+                if (e.bytes[0] == lane.noteOn) noteOns.push_back(e);
+            }
+            EXPECT_EQ(noteOns, expected);
         }
-        std::vector<int64_t> noteOns;
-        for (const SmfEvent& e : channelEvents(file, 1)) {
-            if (e.bytes[0] == 0x90) noteOns.push_back(e.time);
-        }
-        EXPECT_EQ(noteOns, expected);
     }
 }
 
-// A crafted lane whose stretch runs on far past any song is cut where the longest song ends.
+// A 1-bar song whose lane runs one stretch to tick 40000: it is written to 32767 song ticks past
+// the song's end, its last hit ending there, and no further.
+TEST(RebirthMidiTracks, TheStretchAcrossTheEndStopsWithin32767TicksOfIt) {
+    const std::vector<TrackEvent> events = {
+        {0, kPattern, 0}, {0, kOn, 1}, {16000, 7, 1}, {16000, 7, 1}, {8000, kPattern, 0}};
+    for (const int track : {0, 2}) {
+        SCOPED_TRACE(track);
+        const int midiTrack = track == 0 ? 1 : 5;
+        const std::vector<SmfEvent> notes = channelEvents(laneSong(1, track, events), midiTrack);
+        ASSERT_FALSE(notes.empty());
+        EXPECT_EQ(notes.back().time, (32 + 32767) * 15);
+        EXPECT_EQ(notes.back().bytes[0] & 0xF0, 0x80);
+    }
+}
+
+// In a song that states the longest length, a crafted lane whose stretch runs on past it is cut
+// where that song ends.
 TEST(RebirthMidiTracks, NoStretchRunsPastTheLongestSong) {
-    RebirthFileBuilder file = songOfBars(0);
+    RebirthFileBuilder file;
+    for (const std::size_t lengthByte : {153, 154, 155}) file.setByte(lengthByte, 255);
     std::vector<TrackEvent> events = {{0, kPattern, 0}, {0, kOn, 1}};
     constexpr int64_t kLongestSong = int64_t{32} * kLongestRebirthSongBars;
     for (int64_t total = 0; total <= kLongestSong; total += 16000) events.push_back({16000, 17, 1});
@@ -307,13 +389,13 @@ TEST(RebirthMidiTracks, DrumHitsFollowTheSongsLevelsAndSwitches) {
                                               {4, kPattern, 2},
                                               {0, 25, 0},  // LT in the stretch this is part of
                                               {4, kPattern, 2},
-                                              {0, kPattern, 2}});
+                                              {0, kOn, 0}});
     const std::vector<SmfEvent> events = channelEvents(file, 5);
-    // Stretch 1 (4 ticks): BD and LC with the accent; the other voices have level 0.
+    // Stretch 1 (4 ticks): BD and LC with the accent; the levels no event sets are 127.
     ASSERT_GE(events.size(), 4u);
     EXPECT_EQ(events[0], (SmfEvent{5, 0, {0x99, 36, 96}}));
-    EXPECT_EQ(events[1], (SmfEvent{5, 0, {0x99, 38, 18}}));  // SD: level 0 plus the accent
-    EXPECT_EQ(events[2], (SmfEvent{5, 0, {0x99, 64, 68}}));  // LC: 50 + 18
+    EXPECT_EQ(events[1], (SmfEvent{5, 0, {0x99, 38, 117}}));  // SD: 99 plus the accent
+    EXPECT_EQ(events[2], (SmfEvent{5, 0, {0x99, 64, 68}}));   // LC: 50 + 18
     std::vector<int> lcNotes;
     std::vector<int> ltNotes;
     for (const SmfEvent& e : events) {
@@ -331,6 +413,16 @@ TEST(RebirthMidiTracks, DrumHitsFollowTheSongsLevelsAndSwitches) {
     }
 }
 
+// A level no song event sets plays at 127: 99, and an accent share of 28.
+TEST(RebirthMidiTracks, DrumLevelsTheSongNeverSetsPlayAtFullLevel) {
+    const RebirthFileBuilder file =
+        drumSong({{0, 17, 100}, {0, kPattern, 2}, {0, kOn, 1}, {4, kOn, 0}});
+    const std::vector<SmfEvent> events = channelEvents(file, 5);
+    ASSERT_GE(events.size(), 2u);
+    EXPECT_EQ(events[0], (SmfEvent{5, 0, {0x99, 36, 78 + 28}}));  // BD at the level set
+    EXPECT_EQ(events[1], (SmfEvent{5, 0, {0x99, 38, 99 + 28}}));  // SD at none
+}
+
 TEST(RebirthMidiTracks, DrumSilenceCarriesAcrossStretchesAndOddStretchesEndTheirHits) {
     const auto bassDrum = [](int length) {
         const RebirthFileBuilder file = drumSong({{0, 17, 127},
@@ -339,7 +431,8 @@ TEST(RebirthMidiTracks, DrumSilenceCarriesAcrossStretchesAndOddStretchesEndTheir
                                                   {0, kOn, 1},
                                                   {3, kPattern, 2},
                                                   {3, kPattern, 2},
-                                                  {4, kPattern, 2}},
+                                                  {4, kPattern, 2},
+                                                  {0, kOn, 0}},
                                                  length);
         std::vector<std::pair<int, int>> bd;  // time, status
         for (const SmfEvent& e : channelEvents(file, 5)) {
