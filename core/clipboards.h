@@ -27,6 +27,7 @@ struct SongCopyBuffer {
 struct KnobClipboard {
     std::array<std::array<uint8_t, kDrumLanes>, kStepsPerBar> knobClip{};
     bool bKnobClipIs103 = false;
+    bool bKnobClipFull = false;  // a bar was copied since start-up
 };
 
 }  // namespace kelmora

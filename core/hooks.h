@@ -94,6 +94,8 @@ public:
     virtual void showStatusBar(bool on) = 0;
     // Enables or disables Edit > Paste.
     virtual void setPasteEnabled(bool enabled) = 0;
+    // Enables or disables Edit > Paste Knobs.
+    virtual void setPasteKnobsEnabled(bool enabled) = 0;
     // The window's title text.
     virtual void setCaption(const std::string& caption) = 0;
     // A message box with the exclamation icon, an OK button and the program's title; returns

@@ -110,19 +110,24 @@ void songBarChange(Core& core) {
     }
 }
 
-void songReset(Core& core) {
+void showSongAtPosition(Core& core) {
     Session& s = core.session;
-    SongStore& song = s.song;
-    song.songTick = 0;
-    core.engine.SetSongTick32(0);
-    endSongRecording(core);
+    const SongStore& song = s.song;
+    const int32_t t = song.songTick;
     locateKnobs(core);
     for (int m = 0; m < kModules; ++m) {
         ModuleState state = moduleState(s.perfRecord, m);
-        state.currBank = state.nextBank = song.getSongBank(m, 0);
-        state.currPatt = state.nextPatt = song.getSongPatt(m, 0);
-        showSongBar(core, m, 0);
+        state.currBank = state.nextBank = song.getSongBank(m, t);
+        state.currPatt = state.nextPatt = song.getSongPatt(m, t);
+        showSongBar(core, m, t);
     }
+}
+
+void songReset(Core& core) {
+    core.session.song.songTick = 0;
+    core.engine.SetSongTick32(0);
+    endSongRecording(core);
+    showSongAtPosition(core);
     core.panel.DisplaySongTime(0);
 }
 

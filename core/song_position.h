@@ -27,6 +27,10 @@ bool takeSongBar(Session& s, int m, int32_t t);
 // After a single-step move onto a bar's first step: takes the bar's patterns, carrying a
 // recorded choice on into the next bar while recording and playing.
 void songBarChange(Core& core);
+// After the song changed under the position: each module takes the bar at the position as its
+// current and next pattern, shown with its digits, and each knob its automation value, redrawn
+// and sent. The position, the engine's patterns and song recording stay.
+void showSongAtPosition(Core& core);
 // Back to the start of the song, recording ended; shows the bar readout and each module's
 // pattern digits, and tells the engine only the position.
 void songReset(Core& core);

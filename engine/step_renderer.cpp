@@ -1,6 +1,14 @@
 #include "step_renderer.h"
 
 namespace kelmora {
+namespace {
+
+// An accent level of 0 means no accent: the note keeps the module's velocity or the voice's level.
+int stepVelocity(bool accented, int accentLevel, int ownVelocity) {
+    return accented && accentLevel != 0 ? accentLevel : ownVelocity;
+}
+
+}  // namespace
 
 int bassPitch(const Step103& step, int baseNote) {
     int pitch = baseNote + step.note;
@@ -27,8 +35,7 @@ bool playBassStep(const Step103& step, const BassOutput& output, int accentLevel
                   PortMessages& out) {
     voice.sounding = false;
     if (step.noteOn == 0) return true;
-    // An Accent knob at 0 means no accent: the step keeps the module's own velocity.
-    const int velocity = step.accent != 0 && accentLevel != 0 ? accentLevel : output.velocity;
+    const int velocity = stepVelocity(step.accent != 0, accentLevel, output.velocity);
     if (velocity == 0) return true;
     const int pitch = bassPitch(step, output.baseNote);
     if (pitch < 0 || pitch > 127) return false;
@@ -49,7 +56,8 @@ void playDrumStep(const Pattern109& pattern, int s, int channel,
         // The previous hit ends whether or not it still sounds, as the export writes it.
         out.push(noteOnMessage(channel, voices.lastNote[v], 0));
         const int note = pattern.drumNote[v];
-        out.push(noteOnMessage(channel, note, accented ? levels[kDrumVoices] : levels[v]));
+        out.push(
+            noteOnMessage(channel, note, stepVelocity(accented, levels[kDrumVoices], levels[v])));
         voices.lastNote[v] = static_cast<uint8_t>(note);
         voices.sounding[v] = true;
     }

@@ -51,8 +51,9 @@ bool playBassStep(const Step103& step, const BassOutput& output, int accentLevel
                   PortMessages& out);
 
 // The drum step `s` of `pattern` on `channel`. `levels` are knobs 12..19: the voice levels and, at
-// index 7, the accent level that an accented step plays every hit with. At step 0 every voice
-// still sounding ends first; each hit ends the voice's previous note before its own.
+// index 7, the accent level that an accented step plays every hit with; an accent level of 0
+// means no accent. At step 0 every voice still sounding ends first; each hit ends the voice's
+// previous note before its own.
 void playDrumStep(const Pattern109& pattern, int s, int channel,
                   const std::array<uint8_t, kDrumLanes>& levels, DrumVoices& voices,
                   PortMessages& out);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/engine_link.h"
+#include "core/song_position.h"
 #include "rebirth_import.h"
 
 namespace kelmora {
@@ -39,7 +40,11 @@ void RebirthImportCommands::mnuFileRebirthImport_Click() {
     dialogs_.setBusyPointer(true);
     sendImportedPatterns();
     keepForPatternMode(core_.session);
-    if (file->songTracksDecoded()) importRebirthSong(core_.session, file->song.tracks);
+    if (file->songTracksDecoded()) {
+        importRebirthSong(core_.session, file->song.tracks);
+        // Song mode plays the imported song from here on; the panel shows it at once.
+        if (core_.session.bSongMode) showSongAtPosition(core_);
+    }
     dialogs_.setBusyPointer(false);
 }
 

@@ -13,7 +13,7 @@ void clearPattern(Core& core);
 // Pattern mode: every step of the edited module's current pattern plays (the base note for a
 // bass line, nothing for the 109, whose voices 0..6 take their default notes), loop point 15.
 // Song mode: every bar takes the pattern-mode record's current patterns and the automation the
-// knobs' built-in values; the song position stays.
+// knobs' built-in values; the song position stays, and the panel shows the new song there.
 void initializePatternOrSong(Core& core);
 // Song mode only: the current bar takes the pattern-mode record's patterns and knob values.
 void initBarFromEditMode(Core& core);

@@ -186,6 +186,10 @@ void KelmoraMaster::setPasteEnabled(bool enabled) {
     menuItem("mnuEditPaste")->setEnabled(enabled);
 }
 
+void KelmoraMaster::setPasteKnobsEnabled(bool enabled) {
+    menuItem("mnuEditPastePattern")->setEnabled(enabled);
+}
+
 void KelmoraMaster::setCaption(const std::string& caption) {
     setWindowTitle(QString::fromStdString(caption));
 }
@@ -197,7 +201,8 @@ void KelmoraMaster::showMessageBox(const std::string& text) {
 void KelmoraMaster::setModeMenus(bool songMode) {
     const kelmora::Session& s = core_->session;
     const bool pasteEnabled = songMode ? s.song.bCopyFull : !s.bClipEmpty;
-    for (const kelmora::MenuItemState& state : kelmora::modeMenuStates(songMode, pasteEnabled)) {
+    for (const kelmora::MenuItemState& state :
+         kelmora::modeMenuStates(songMode, pasteEnabled, s.knobClip.bKnobClipFull)) {
         QAction* action = menuItem(state.name);
         action->setVisible(state.visible);
         action->setEnabled(state.enabled);

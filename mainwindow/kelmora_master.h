@@ -52,6 +52,7 @@ public:
 
     void showStatusBar(bool on) override;
     void setPasteEnabled(bool enabled) override;
+    void setPasteKnobsEnabled(bool enabled) override;
     void setCaption(const std::string& caption) override;
     void showMessageBox(const std::string& text) override;
     void setModeMenus(bool songMode) override;

@@ -17,12 +17,15 @@ void copyBarKnobs(Core& core) {
                 s.automation.knobAutomation.at(first + step, knobs.first + l);
         }
     }
+    s.knobClip.bKnobClipFull = true;
+    core.mainWindow.setPasteKnobsEnabled(true);
 }
 
 void pasteBarKnobs(Core& core) {
     Session& s = core.session;
     const int m = s.editSel;
-    if ((m < 2) != s.knobClip.bKnobClipIs103) return;
+    // The untouched buffer is a bar of zeros: pasted, it would silence the bar.
+    if (!s.knobClip.bKnobClipFull || (m < 2) != s.knobClip.bKnobClipIs103) return;
     s.bDirty = true;
     const ModuleKnobs knobs = moduleKnobs(m);
     const int32_t first = kStepsPerBar * barOf(s.song.songTick);

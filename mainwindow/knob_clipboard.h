@@ -7,8 +7,10 @@
 
 namespace kelmora {
 
+// Also offers Paste Knobs.
 void copyBarKnobs(Core& core);
-// A bar of the other module kind pastes nothing and leaves the document unchanged.
+// Before any Copy Knobs, or with a bar of the other module kind, pastes nothing and leaves the
+// document unchanged.
 void pasteBarKnobs(Core& core);
 
 }  // namespace kelmora

@@ -91,7 +91,8 @@ std::span<const MenuDesign> menuTree() {
     return kMenus;
 }
 
-std::vector<MenuItemState> modeMenuStates(bool songMode, bool pasteEnabled) {
+std::vector<MenuItemState> modeMenuStates(bool songMode, bool pasteEnabled,
+                                          bool pasteKnobsEnabled) {
     const bool song = songMode;
     const bool pattern = !songMode;
     return {
@@ -105,7 +106,7 @@ std::vector<MenuItemState> modeMenuStates(bool songMode, bool pasteEnabled) {
         {"mnuEditCut", true, true, song ? "Copy Pattern" : "Copy"},
         {"mnuEditPaste", true, pasteEnabled, song ? "Paste Pattern" : "Paste"},
         {"mnuEditCopyPattern", song, song, nullptr},
-        {"mnuEditPastePattern", song, song, nullptr},
+        {"mnuEditPastePattern", song, song && pasteKnobsEnabled, nullptr},
         {"mnuPatchDec", true, pattern, nullptr},
         {"mnuPatchInc", true, pattern, nullptr},
         {"mnuToolsRNotes", true, pattern, nullptr},

@@ -34,7 +34,8 @@ struct MenuItemState {
 
 // What entering song mode (true) or pattern mode sets. Edit > Paste takes `pasteEnabled`: the
 // pattern copy buffer holds a pattern (pattern mode), or a copy was made since the last song
-// reset (song mode). Items not listed keep their state.
-std::vector<MenuItemState> modeMenuStates(bool songMode, bool pasteEnabled);
+// reset (song mode). Song mode's Paste Knobs takes `pasteKnobsEnabled`: a bar of knobs was
+// copied. Items not listed keep their state.
+std::vector<MenuItemState> modeMenuStates(bool songMode, bool pasteEnabled, bool pasteKnobsEnabled);
 
 }  // namespace kelmora

@@ -12,7 +12,7 @@ constexpr const char* kModuleNames[kModules] = {"103A", "103B", "109"};
 void pastePattern(Core& core) {
     Session& s = core.session;
     const int m = s.editSel;
-    if ((m == 2) != s.bClipIs109) return;
+    if (s.bClipEmpty || (m == 2) != s.bClipIs109) return;
     s.bDirty = true;
     const PatternChoice current = currentChoice(s.perfRecord, m);
     const int index = patternIndex(current.bank, current.patt);
@@ -39,9 +39,10 @@ void pastePattern(Core& core) {
 bool beginCopy(Core& core) {
     Session& s = core.session;
     core.panel.clearStepInc();
-    s.bClipEmpty = false;
-    // In song mode Paste is offered once the Copy Pattern dialog has copied bars.
+    // In song mode Paste is offered once the Copy Pattern dialog has copied bars; the pattern
+    // buffer, never filled by it, stays as it was.
     if (s.bSongMode) return true;
+    s.bClipEmpty = false;
     core.mainWindow.setPasteEnabled(true);
     return false;
 }

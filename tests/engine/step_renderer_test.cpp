@@ -141,6 +141,27 @@ TEST(DrumStepTest, HitsEndTheVoiceFirstAndAccentReplacesTheLevel) {
                          }));
 }
 
+TEST(DrumStepTest, AnAccentLevelAtZeroMeansNoAccent) {
+    for (const test::AccentCase& row : test::kAccentCases) {
+        SCOPED_TRACE(testing::Message() << "Accent level " << int{row.accentKnob});
+        for (const bool accent : {true, false}) {
+            Pattern109 pattern;
+            pattern.drumNote = {36, 38, 39, 42, 44, 46, 48, 0};
+            pattern.step[1].bOn[0] = 255;
+            pattern.step[1].bOn[kDrumVoices] = accent ? 255 : 0;
+            std::array<uint8_t, kDrumLanes> levels{};
+            levels[0] = test::kAccentTestVelocity;
+            levels[kDrumVoices] = row.accentKnob;
+            DrumVoices voices;
+            PortMessages out;
+            playDrumStep(pattern, 1, 9, levels, voices, out);
+            EXPECT_EQ(list(out),
+                      (std::vector{noteOnMessage(9, 0, 0),
+                                   noteOnMessage(9, 36, accent ? row.accented : row.plain)}));
+        }
+    }
+}
+
 TEST(DrumStepTest, PatternRestartEndsEverySoundingVoiceBeforeItsHits) {
     Pattern109 pattern;
     pattern.drumNote = {36, 38, 39, 42, 44, 46, 48, 0};

@@ -250,6 +250,25 @@ TEST(ExportRendererTest, AnAccentKnobAtZeroWritesTheModulesVelocity) {
     }
 }
 
+TEST(ExportRendererTest, AnAccentLevelAtZeroWritesTheDrumVoicesLevel) {
+    for (const test::AccentCase& row : test::kAccentCases) {
+        SCOPED_TRACE(testing::Message() << "Accent level " << int{row.accentKnob});
+        auto s = test::exportSession();
+        s->automation.knobAutomation.fillLane(12, test::kAccentTestVelocity);
+        s->automation.knobAutomation.fillLane(19, row.accentKnob);
+        Pattern109& drums = s->perfRecord.m109.pattern[0];
+        drums.step[0].bOn[0] = 255;
+        drums.step[0].bOn[kDrumVoices] = 255;
+        drums.step[1].bOn[0] = 255;
+        std::vector<SmfEvent> hits;
+        for (const SmfEvent& e : exportFile(*s, 0, 16).channelEvents(kTrack109)) {
+            if (e.bytes[2] > 0) hits.push_back(e);
+        }
+        EXPECT_EQ(hits, (std::vector<SmfEvent>{{kTrack109, 0, {0x99, 36, row.accented}},
+                                               {kTrack109, 30, {0x99, 36, row.plain}}}));
+    }
+}
+
 TEST(ExportRendererTest, OnlyAPlayedNoteOutsideMidiFailsTheExport) {
     auto s = test::exportSession();
     s->midiConfig.noteOffset[1] = 5;

@@ -164,6 +164,40 @@ TEST_F(RebirthImportCommandsTest, SongImportAlsoFillsTheSongAndItsAutomation) {
     EXPECT_EQ(notice.shown, 0);
 }
 
+// In song mode the panel shows the imported song at the position at once; in pattern mode the
+// song waits for song mode.
+TEST_F(RebirthImportCommandsTest, ASongImportInSongModeShowsTheSongAtThePosition) {
+    for (const bool songMode : {false, true}) {
+        SCOPED_TRACE(songMode ? "song mode" : "pattern mode");
+        s().bSongMode = songMode;
+        s().song.songTick = 16 * 2 + 5;
+        s().perfRecord.m109.currBank = s().perfRecord.m109.nextBank = 1;
+        s().perfRecord.m109.currPatt = s().perfRecord.m109.nextPatt = 4;
+        dialogs.openNames = {write(fixture()).string()};
+        t.log.clear();
+        commands.mnuFileRebirthImport_Click();
+
+        const Module109& drums = s().perfRecord.m109;
+        const std::array<int, 4> expected =
+            songMode ? std::array{3, 7, 3, 7} : std::array{1, 4, 1, 4};
+        EXPECT_EQ(
+            (std::array<int, 4>{drums.currBank, drums.currPatt, drums.nextBank, drums.nextPatt}),
+            expected);
+        EXPECT_EQ(s().perfRecord.m103[0].currBank, songMode ? 1 : 0);
+        // Cutoff moved to 77 in bar 2; the pattern import set it to 1.
+        EXPECT_EQ(s().perfRecord.knobValue[0], songMode ? 77 : 1);
+        const std::vector<Call> digits = t.log.named("setNextBankPatt");
+        if (songMode) {
+            EXPECT_EQ(digits, (std::vector<Call>{{"setNextBankPatt", {0, 1, 1}},
+                                                 {"setNextBankPatt", {1, 0, 0}},
+                                                 {"setNextBankPatt", {2, 3, 7}}}));
+            EXPECT_EQ(t.log.named("refreshCurrBankPatt").size(), 3U);
+        } else {
+            EXPECT_TRUE(digits.empty());
+        }
+    }
+}
+
 // The 96 patterns of `r` alone.
 PerfRecord patternsOf(const PerfRecord& r) {
     PerfRecord patterns{};

@@ -24,7 +24,8 @@ TEST(PatternClipboard, CopyOffersPasteInPatternModeAndLeavesSongModeToTheDialog)
         t.session->bClipEmpty = true;
         t.session->bSongMode = songMode;
         EXPECT_EQ(beginCopy(t.core), songMode);
-        EXPECT_FALSE(t.session->bClipEmpty);
+        // The dialog copies bars, never a pattern.
+        EXPECT_EQ(t.session->bClipEmpty, songMode);
         // Song mode's Paste waits for bars copied by the dialog, which may yet be cancelled.
         EXPECT_FALSE(t.session->song.bCopyFull);
         EXPECT_FALSE(t.session->bDirty);
@@ -89,19 +90,23 @@ TEST(PatternClipboard, PastesOnlyIntoAModuleOfTheSameKind) {
     }
 }
 
-TEST(PatternClipboard, TheUntouchedBufferPastesSixteenRestsAndZeroKnobs) {
+TEST(PatternClipboard, NothingIsPastedBeforeAPatternCopy) {
     test::TestCore t;
     Session& s = *t.session;
+    s.bClipEmpty = true;
     s.bSongMode = true;
     beginCopy(t.core);  // the Copy Pattern dialog was cancelled
     s.bSongMode = false;
     current103(s, 0).step[0].noteOn = kTrue;
     current103(s, 0).loopPoint = 15;
     s.perfRecord.knobValue[3] = 90;
+    t.log.clear();
     pasteClipboard(t.core);
-    EXPECT_EQ(current103(s, 0).step[0].noteOn, kFalse);
-    EXPECT_EQ(current103(s, 0).loopPoint, 0);
-    EXPECT_EQ(s.perfRecord.knobValue[3], 0);
+    EXPECT_EQ(current103(s, 0).step[0].noteOn, kTrue);
+    EXPECT_EQ(current103(s, 0).loopPoint, 15);
+    EXPECT_EQ(s.perfRecord.knobValue[3], 90);
+    EXPECT_FALSE(s.bDirty);
+    EXPECT_EQ(t.log.names(), std::vector<std::string>{"clearStepInc"});
 }
 
 struct SongFixture {
@@ -257,6 +262,7 @@ TEST(KnobClipboard, CopiesOneBarBetweenModulesOfOneKind) {
     f.atBar(2);
     copyBarKnobs(f.t.core);
     EXPECT_FALSE(f.s.bDirty);
+    EXPECT_EQ(f.t.log.calls(), (std::vector<test::Call>{{"setPasteKnobsEnabled", {1}}}));
     const KnobTrack trackBefore = f.s.automation.knobAutomation;
     f.s.editSel = 0;
     f.atBar(6);
@@ -271,7 +277,7 @@ TEST(KnobClipboard, CopiesOneBarBetweenModulesOfOneKind) {
     }
 }
 
-TEST(KnobClipboard, OtherKindPastesNothingAndTheFreshBufferIsA109Bar) {
+TEST(KnobClipboard, OtherKindOrTheFreshBufferPastesNothing) {
     SongFixture f;
     copyBarKnobs(f.t.core);  // 103A
     f.s.editSel = 2;
@@ -280,16 +286,31 @@ TEST(KnobClipboard, OtherKindPastesNothingAndTheFreshBufferIsA109Bar) {
     EXPECT_FALSE(f.s.bDirty);
     EXPECT_EQ(f.s.automation.knobAutomation, trackBefore);
 
-    SongFixture fresh;
-    fresh.s.editSel = 2;
-    fresh.atBar(kBars - 1);
-    pasteBarKnobs(fresh.t.core);
-    EXPECT_TRUE(fresh.s.bDirty);
+    for (const int m : {0, 2}) {
+        SCOPED_TRACE(m);
+        SongFixture fresh;
+        fresh.s.editSel = static_cast<int16_t>(m);
+        fresh.atBar(4);
+        const KnobTrack freshBefore = fresh.s.automation.knobAutomation;
+        pasteBarKnobs(fresh.t.core);
+        EXPECT_FALSE(fresh.s.bDirty);
+        EXPECT_EQ(fresh.s.automation.knobAutomation, freshBefore);
+        EXPECT_TRUE(fresh.t.log.calls().empty());
+    }
+}
+
+TEST(KnobClipboard, ThePasteAtTheLastBarEndsWithTheSong) {
+    SongFixture f;
+    f.s.editSel = 2;
+    copyBarKnobs(f.t.core);
+    const KnobTrack trackBefore = f.s.automation.knobAutomation;
+    f.atBar(kBars - 1);
+    pasteBarKnobs(f.t.core);
     for (int k = 12; k < kKnobs; ++k) {
         for (int32_t step = 15984; step < kSongSteps; ++step) {
-            EXPECT_EQ(fresh.s.automation.knobAutomation.at(step, k), 0);
+            EXPECT_EQ(f.s.automation.knobAutomation.at(step, k), trackBefore.at(step - 15984, k));
         }
-        EXPECT_EQ(fresh.s.automation.knobAutomation.at(15983, k), (15983 + k) % 128);
+        EXPECT_EQ(f.s.automation.knobAutomation.at(15983, k), trackBefore.at(15983, k));
     }
 }
 

@@ -134,31 +134,53 @@ TEST(InitializeCommands, InitBarFromEditModeRewritesOnlyTheCurrentBar) {
     EXPECT_EQ(f.t.log.names().back(), "refreshAll");
 }
 
-TEST(InitializeCommands, InitSongFromEditModeStartsOverShowingEachModulesPatterns) {
-    Fixture f;
-    fillSnapshot(f.s);
-    f.s.song.bSongRec = true;
-    initSongFromEditMode(f.t.core);
-    EXPECT_EQ(f.s.song.songTick, 0);
-    EXPECT_FALSE(f.s.song.bSongRec);
-    EXPECT_EQ(f.t.log.named("songRecordingEnded").size(), 1U);
-    EXPECT_EQ(f.s.automation.knobAutomation.at(kSongSteps - 1, 5), 45);
-    const Module103& a = f.s.perfRecord.m103[0];
-    EXPECT_EQ(std::tie(a.currBank, a.currPatt), std::make_tuple(1, 2));
-    // The digits show the song's first bar as current and its second as next.
-    const std::vector<test::Call> expected = {
-        {"refreshCurrBankPatt", {0}}, {"setNextBankPatt", {0, 1, 2}},
-        {"refreshCurrBankPatt", {1}}, {"setNextBankPatt", {1, 3, 0}},
-        {"refreshCurrBankPatt", {2}}, {"setNextBankPatt", {2, 0, 7}},
+// Both commands leave the panel showing the song they made: each module's pattern digits and
+// the knobs at the position, before the whole panel is redrawn.
+TEST(InitializeCommands, SongInitializersShowTheNewSongsPatternsAndKnobs) {
+    const struct {
+        const char* name;
+        void (*command)(Core&);
+        int32_t tick;  // the position afterwards
+        bool recordingEnds;
+        int (*knob)(int k);  // knob k's value afterwards
+    } rows[] = {
+        {"Initialize Song", initializePatternOrSong, 37, false,
+         [](int k) { return k < 12 ? 0 : 100; }},
+        {"Initialize Song from Edit Mode", initSongFromEditMode, 0, true,
+         [](int k) { return k + 40; }},
     };
-    std::vector<test::Call> digits;
-    for (const test::Call& call : f.t.log.calls()) {
-        if (call.name == "refreshCurrBankPatt" || call.name == "setNextBankPatt") {
-            digits.push_back(call);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fixture f;
+        fillSnapshot(f.s);
+        f.s.perfRecord.knobValue.fill(9);
+        f.s.song.bSongRec = true;
+        row.command(f.t.core);
+        EXPECT_EQ(f.s.song.songTick, row.tick);
+        EXPECT_EQ(f.s.song.bSongRec, !row.recordingEnds);
+        EXPECT_EQ(f.t.log.named("songRecordingEnded").size(), row.recordingEnds ? 1U : 0U);
+        for (int k = 0; k < kKnobs; ++k) {
+            EXPECT_EQ(f.s.automation.knobAutomation.at(kSongSteps - 1, k), row.knob(k));
+            EXPECT_EQ(f.s.perfRecord.knobValue[k], row.knob(k)) << "knob " << k;
         }
+        const Module103& b = f.s.perfRecord.m103[1];
+        EXPECT_EQ(std::tie(b.currBank, b.currPatt, b.nextBank, b.nextPatt),
+                  std::make_tuple(3, 0, 3, 0));
+        // The digits show the position's bar as current and the bar after it as next.
+        const std::vector<test::Call> expected = {
+            {"refreshCurrBankPatt", {0}}, {"setNextBankPatt", {0, 1, 2}},
+            {"refreshCurrBankPatt", {1}}, {"setNextBankPatt", {1, 3, 0}},
+            {"refreshCurrBankPatt", {2}}, {"setNextBankPatt", {2, 0, 7}},
+        };
+        std::vector<test::Call> digits;
+        for (const test::Call& call : f.t.log.calls()) {
+            if (call.name == "refreshCurrBankPatt" || call.name == "setNextBankPatt") {
+                digits.push_back(call);
+            }
+        }
+        EXPECT_EQ(digits, expected);
+        EXPECT_EQ(f.t.log.names().back(), "refreshAll");
     }
-    EXPECT_EQ(digits, expected);
-    EXPECT_EQ(f.t.log.names().back(), "refreshAll");
 }
 
 TEST(InitializeCommands, InitBarFromEditModeDoesNothingInPatternMode) {

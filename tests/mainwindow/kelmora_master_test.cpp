@@ -220,6 +220,7 @@ private slots:
     void copyAndPasteKeysCopyAPatternToAnotherModule();
     void songDialogsActOnTheSong();
     void songPasteIsOfferedOnlyOnceBarsWereCopied();
+    void eachPasteIsOfferedAndActsOnlyAfterItsOwnCopy();
     void calculatorOpensAtTheTempo();
 };
 
@@ -249,6 +250,7 @@ void KelmoraMasterTest::menuStatesAtStartInSongModeAndBack() {
     if (QTest::currentTestFailed()) return;
 
     s.core.session.song.bCopyFull = true;
+    s.core.session.knobClip.bKnobClipFull = true;
     s.window.statusSongMode = "Copied 4 bars";
     s.window.setModeMenus(true);
     checkMenuBar(s.window, Mode::Song);
@@ -267,8 +269,10 @@ void KelmoraMasterTest::menuStatesAtStartInSongModeAndBack() {
     s.window.setModeMenus(false);
     QVERIFY(!s.item("mnuEditPaste")->isEnabled());
     s.core.session.song.bCopyFull = false;
+    s.core.session.knobClip.bKnobClipFull = false;
     s.window.setModeMenus(true);
     QVERIFY(!s.item("mnuEditPaste")->isEnabled());
+    QVERIFY(!s.item("mnuEditPastePattern")->isEnabled());
 }
 
 void KelmoraMasterTest::panelModeSwitchChangesTheMenus() {
@@ -534,6 +538,102 @@ void KelmoraMasterTest::songPasteIsOfferedOnlyOnceBarsWereCopied() {
     session.bSongMode = true;
     s.window.setModeMenus(true);
     QVERIFY(s.item("mnuEditPaste")->isEnabled());
+}
+
+enum class CopyMade { SongOk, SongCancel, Pattern };
+enum class PasteTried { Pattern, Song, KnobsBeforeCopyKnobs, KnobsAfterCopyKnobs };
+
+void KelmoraMasterTest::eachPasteIsOfferedAndActsOnlyAfterItsOwnCopy() {
+    const struct {
+        CopyMade copy;
+        PasteTried paste;
+        bool offered;  // and, when run, it changes the song or pattern and marks the document
+    } rows[] = {
+        {CopyMade::SongOk, PasteTried::Pattern, false},
+        {CopyMade::SongCancel, PasteTried::Pattern, false},
+        {CopyMade::Pattern, PasteTried::Pattern, true},
+        {CopyMade::SongOk, PasteTried::Song, true},
+        {CopyMade::SongCancel, PasteTried::Song, false},
+        {CopyMade::Pattern, PasteTried::Song, false},
+        {CopyMade::SongOk, PasteTried::KnobsBeforeCopyKnobs, false},
+        {CopyMade::SongCancel, PasteTried::KnobsBeforeCopyKnobs, false},
+        {CopyMade::Pattern, PasteTried::KnobsBeforeCopyKnobs, false},
+        {CopyMade::SongOk, PasteTried::KnobsAfterCopyKnobs, true},
+        {CopyMade::SongCancel, PasteTried::KnobsAfterCopyKnobs, true},
+        {CopyMade::Pattern, PasteTried::KnobsAfterCopyKnobs, true},
+    };
+    for (const auto& row : rows) {
+        const std::string where = "copy " + std::to_string(static_cast<int>(row.copy)) +
+                                  ", paste " + std::to_string(static_cast<int>(row.paste));
+        const char* w = where.c_str();
+        Started s;
+        s.showActive();
+        kelmora::Session& session = s.core.session;
+        kelmora::Pattern103& pattern = session.perfRecord.m103[0].pattern[0];
+        pattern.step[3].note = 9;
+        pattern.step[3].noteOn = kelmora::kTrue;
+        pattern.loopPoint = 11;
+        pattern.patch = 5;
+        session.perfRecord.knobValue.fill(70);
+        session.song.songTable[0][0] = {3, 1, 0};
+        for (int k = 12; k < kelmora::kKnobs; ++k) {
+            session.automation.knobAutomation.fillLane(k, 40);
+            session.automation.knobAutomation.fillLane(k, 90, 16);
+        }
+        const auto setMode = [&](bool song) {
+            session.bSongMode = song;
+            s.window.setModeMenus(song);
+        };
+
+        if (row.copy == CopyMade::Pattern) {
+            s.item("mnuEditCut")->trigger();
+        } else {
+            setMode(true);
+            const bool ok = row.copy == CopyMade::SongOk;
+            whenDialogShows(s.window, "kelmoraPatternCopy", [ok](BarCountDialog& dialog) {
+                (ok ? dialog.actionButton() : dialog.cancelButton())->click();
+            });
+            s.item("mnuEditCut")->trigger();
+        }
+        pattern.step[3].note = 2;  // what a pattern Paste would undo
+
+        const kelmora::SongCell barBefore = session.song.songTable[0][5];
+        QAction* paste = s.item("mnuEditPaste");
+        if (row.paste == PasteTried::Pattern) {
+            setMode(false);
+        } else {
+            setMode(true);
+            session.song.songTick = 16 * 5;
+        }
+        if (row.paste == PasteTried::KnobsBeforeCopyKnobs ||
+            row.paste == PasteTried::KnobsAfterCopyKnobs) {
+            session.editSel = 2;
+            paste = s.item("mnuEditPastePattern");
+            if (row.paste == PasteTried::KnobsAfterCopyKnobs) {
+                session.song.songTick = 0;
+                s.item("mnuEditCopyPattern")->trigger();
+                session.song.songTick = 16 * 5;
+            }
+        }
+        session.bDirty = false;
+        QVERIFY2(paste->isEnabled() == row.offered, w);
+        paste->trigger();
+        QVERIFY2(session.bDirty == row.offered, w);
+
+        const bool patternPasted = row.paste == PasteTried::Pattern && row.offered;
+        const bool barPasted = row.paste == PasteTried::Song && row.offered;
+        const bool knobsPasted = row.paste == PasteTried::KnobsAfterCopyKnobs;
+        QVERIFY2(pattern.step[3].note == (patternPasted ? 9 : 2), w);
+        QVERIFY2(pattern.step[3].noteOn == kelmora::kTrue, w);
+        QVERIFY2(pattern.loopPoint == 11 && pattern.patch == 5, w);
+        QVERIFY2(
+            session.song.songTable[0][5] == (barPasted ? kelmora::SongCell{3, 1, 0} : barBefore),
+            w);
+        for (int k = 12; k < kelmora::kKnobs; ++k) {
+            QVERIFY2(session.automation.knobAutomation.at(16 * 5 + 7, k) == (knobsPasted ? 40 : 90),
+                     w);
+        }
+    }
 }
 
 void KelmoraMasterTest::calculatorOpensAtTheTempo() {

@@ -5,9 +5,10 @@
 
 namespace kelmora::test {
 
-// The accent rule, case by case, for a bass-line module whose velocity is kAccentTestVelocity:
-// the velocity of an accented and of a plain step at each Accent knob value. An Accent knob at 0
-// means no accent.
+// The accent rule, case by case, for a bass-line module whose velocity, or a drum voice whose
+// level, is kAccentTestVelocity: the velocity of an accented and of a plain step at each value of
+// the Accent knob (the bass line's own, or the 109's accent level). An Accent knob at 0 means no
+// accent.
 constexpr uint8_t kAccentTestVelocity = 90;
 
 struct AccentCase {

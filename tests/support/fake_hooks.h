@@ -87,6 +87,9 @@ public:
         log_.add("setPasteEnabled", {enabled ? 1 : 0});
         pasteEnabled = enabled;
     }
+    void setPasteKnobsEnabled(bool enabled) override {
+        log_.add("setPasteKnobsEnabled", {enabled ? 1 : 0});
+    }
     void setCaption(const std::string& text) override {
         log_.add("setCaption", {}, text);
         caption = text;
