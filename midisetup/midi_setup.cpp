@@ -35,8 +35,8 @@ void midiSetupOk(Core& core, MidiSetupChoice& choice, const std::function<void()
     c.outDevice = static_cast<int16_t>(choice.outDevice);
     c.syncDevice = static_cast<int16_t>(choice.syncDevice);
     if (const auto delay = wholeBoxNumber(choice.syncOffsetText)) {
-        clampBox(choice.syncOffsetText, *delay, -4, 4);
-        c.syncOffset = static_cast<int16_t>(roundHalfEven(leadingBoxNumber(choice.syncOffsetText)));
+        c.syncOffset =
+            static_cast<int16_t>(roundHalfEven(clampBox(choice.syncOffsetText, *delay, -4, 4)));
     }
     core.engine.SetSyncOffset32(c.syncOffset);
     // At once rather than at the next write: a crash before exit must not bring the old devices
