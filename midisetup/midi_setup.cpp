@@ -8,7 +8,8 @@ namespace kelmora {
 
 bool mnuOptionsMidiSetup_Click(Core& core) {
     core.panel.clearStepInc();
-    if (core.midiOut.deviceCount() < 1 || core.midiIn.deviceCount() < 1) {
+    // An input device is optional (its list then offers only "(none)"); an output is not.
+    if (core.midiOut.deviceCount() < 1) {
         core.mainWindow.showMessageBox(kNoMidiDrivers);
         return false;
     }
