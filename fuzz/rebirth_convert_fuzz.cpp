@@ -6,7 +6,7 @@
 #include "rebirth_song.h"
 
 // The converter's dialog fields, one a line, then a ReBirth song: fields that pass the check and
-// a song that decodes convert either into a file that reads back with its conductor and five
+// a song that decodes whole convert either into a file that reads back with its conductor and five
 // tracks or into the writer's refusal.
 
 namespace {
@@ -32,13 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     const ConverterFieldCheck check = CheckSettings(texts);
     if (!check.settings) return 0;
-    const std::optional<RebirthSong> song =
-        readRebirthSong({reinterpret_cast<const uint8_t*>(input.data()), input.size()});
-    if (!song) return 0;
+    // As the converter: nothing is written from a file with any damaged part.
+    const RebirthFile file =
+        decodeRebirthFile({reinterpret_cast<const uint8_t*>(input.data()), input.size()});
+    if (!file.whole()) return 0;
     MidiFileWriter writer;
     writer.begin("fuzz.mid");
     NoProgress progress;
-    WriteMidiFile(writer, *song, *check.settings, progress);
+    WriteMidiFile(writer, file.song, *check.settings, progress);
     if (writer.error()) return 0;
     fuzz::checkReadsBack(writer, 6);
     return 0;

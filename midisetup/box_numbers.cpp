@@ -65,10 +65,21 @@ std::optional<double> wholeBoxNumber(std::string_view text) {
     return numberValue(text);
 }
 
-double leadingBoxNumber(std::string_view text) {
+std::optional<double> leadingBoxNumber(std::string_view text) {
     text = withoutLeadingBlanks(text);
     const std::size_t length = numberLength(text);
-    return length == 0 ? 0.0 : numberValue(text.substr(0, length));
+    if (length == 0) return std::nullopt;
+    return numberValue(text.substr(0, length));
+}
+
+double boxValue(std::string& text, const std::string& opened) {
+    if (const std::optional<double> value = leadingBoxNumber(text)) return *value;
+    text = opened;
+    return leadingBoxNumber(text).value_or(0.0);
+}
+
+double limitedBoxValue(std::string& text, const std::string& opened, int low, int high) {
+    return clampBox(text, boxValue(text, opened), low, high);
 }
 
 int roundHalfEven(double value) {

@@ -15,9 +15,17 @@ namespace kelmora {
 // exponent, optional blanks, nothing else. nullopt for any other text, the empty one included.
 std::optional<double> wholeBoxNumber(std::string_view text);
 
-// The number at the start of the text, leading blanks skipped; 0 for a text that does not begin
-// with a number.
-double leadingBoxNumber(std::string_view text);
+// The number at the start of the text, leading blanks skipped; nullopt for a text that does not
+// begin with a number.
+std::optional<double> leadingBoxNumber(std::string_view text);
+
+// The value of a setting box at OK: its leading number. A text that does not begin with a number
+// (an empty box, letters, a lone sign) is no choice, so the box gets back `opened`, the text it
+// showed when its dialog opened, and keeps that value.
+double boxValue(std::string& text, const std::string& opened);
+
+// boxValue limited to low..high, the box showing the limit used (clampBox).
+double limitedBoxValue(std::string& text, const std::string& opened, int low, int high);
 
 // The nearest integer, halves to the even neighbour (2.5 gives 2, 3.5 gives 4); `value` lies in
 // int's range.

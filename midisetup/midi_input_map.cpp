@@ -27,12 +27,12 @@ std::string controllerText(const std::array<int16_t, kControllers>& map, int k) 
 }
 
 // A channel box 1..16 as the 0-based channel it stores.
-uint8_t channelOf(std::string& text) {
-    return roundedField<uint8_t>(clampBox(text, leadingBoxNumber(text), 1, 16) - 1);
+uint8_t channelOf(std::string& text, const std::string& opened) {
+    return roundedField<uint8_t>(limitedBoxValue(text, opened, 1, 16) - 1);
 }
 
-int16_t baseOf(std::string& text, int low, int high) {
-    return roundedField<int16_t>(clampBox(text, leadingBoxNumber(text), low, high));
+int16_t baseOf(std::string& text, const std::string& opened, int low, int high) {
+    return roundedField<int16_t>(limitedBoxValue(text, opened, low, high));
 }
 
 }  // namespace
@@ -48,6 +48,7 @@ MidiInputBoxes midiInputBoxes(const MidiConfig& c) {
 
 MidiInputResult storeMidiInputBoxes(Core& core, MidiInputBoxes& boxes) {
     MidiConfig& c = core.session.midiConfig;
+    const MidiInputBoxes opened = midiInputBoxes(c);
     setInputFilter(core, true);
     const std::array<int16_t, kControllers> previous = c.ccMap;
     c.ccMap.fill(-1);
@@ -57,7 +58,7 @@ MidiInputResult storeMidiInputBoxes(Core& core, MidiInputBoxes& boxes) {
         if (const auto number = wholeBoxNumber(text)) {
             clampBox(text, *number, 0, 127);
         } else {
-            text = controllerText(previous, k);
+            text = opened.newMapping[k];
         }
         controller[k] = roundHalfEven(*wholeBoxNumber(text));
         // By value: "12" and "12.0" name one controller.
@@ -69,10 +70,10 @@ MidiInputResult storeMidiInputBoxes(Core& core, MidiInputBoxes& boxes) {
         }
         c.ccMap[controller[k]] = static_cast<int16_t>(k);
     }
-    c.controlChannel = channelOf(boxes.chan);
-    c.selectBase = baseOf(boxes.pOff[0], 1, 115);
-    c.stepBase = baseOf(boxes.pOff[1], 0, 111);
-    c.phraseChannel = channelOf(boxes.pTriggChan);
+    c.controlChannel = channelOf(boxes.chan, opened.chan);
+    c.selectBase = baseOf(boxes.pOff[0], opened.pOff[0], 1, 115);
+    c.stepBase = baseOf(boxes.pOff[1], opened.pOff[1], 0, 111);
+    c.phraseChannel = channelOf(boxes.pTriggChan, opened.pTriggChan);
     setInputFilter(core, false);
     saveGlobalConfigOrWarn(core);
     return MidiInputResult::Stored;

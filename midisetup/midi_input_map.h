@@ -27,9 +27,9 @@ enum class MidiInputResult { Stored, DuplicateController };
 
 // OK: each knob box becomes a controller 0..127 (a box that is not a number gets its controller
 // back) and the controller map is rebuilt from the boxes; the channels and bases are limited and
-// stored; the input filter moves from the old channels to the new ones; the configuration files
-// are written. When two knob boxes name the same controller, nothing is stored or written and the
-// filter is as before.
+// stored (a box that does not begin with a number keeps its stored value); the input filter moves
+// from the old channels to the new ones; the configuration files are written. When two knob boxes
+// name the same controller, nothing is stored or written and the filter is as before.
 MidiInputResult storeMidiInputBoxes(Core& core, MidiInputBoxes& boxes);
 
 }  // namespace kelmora

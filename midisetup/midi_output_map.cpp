@@ -7,14 +7,6 @@
 #include "core/midi_config.h"
 
 namespace kelmora {
-namespace {
-
-// The box's leading number limited to low..high.
-double clampedBoxValue(std::string& text, int low, int high) {
-    return clampBox(text, leadingBoxNumber(text), low, high);
-}
-
-}  // namespace
 
 MidiOutputBoxes midiOutputBoxes(const MidiConfig& c) {
     MidiOutputBoxes boxes;
@@ -31,6 +23,7 @@ MidiOutputBoxes midiOutputBoxes(const MidiConfig& c) {
 void storeMidiOutputBoxes(Core& core, MidiOutputBoxes& boxes) {
     MidiConfig& c = core.session.midiConfig;
     Engine& engine = core.engine;
+    const MidiOutputBoxes opened = midiOutputBoxes(c);
     for (int k = 0; k < kKnobs; ++k) {
         std::string& text = boxes.newMapping[k];
         if (const auto number = wholeBoxNumber(text)) {
@@ -42,22 +35,23 @@ void storeMidiOutputBoxes(Core& core, MidiOutputBoxes& boxes) {
         engine.DefineController32(k, c.ccNumber[k]);
     }
     for (int v = 0; v < kDrumVoices; ++v) {
-        // Limited without changing the box.
-        const double note = std::clamp(leadingBoxNumber(boxes.noteNum[v]), 0.0, 127.0);
+        // Limited without showing the limit in the box.
+        const double note = std::clamp(boxValue(boxes.noteNum[v], opened.noteNum[v]), 0.0, 127.0);
         c.drumNoteDefault[v] = roundedField<uint8_t>(note);
     }
     for (int m = 0; m < kModules; ++m) {
-        c.channel[m] = roundedField<uint8_t>(clampedBoxValue(boxes.chan[m], 1, 16) - 1);
+        c.channel[m] =
+            roundedField<uint8_t>(limitedBoxValue(boxes.chan[m], opened.chan[m], 1, 16) - 1);
     }
     engine.Set103Chan32(0, c.channel[0]);
     engine.Set103Chan32(1, c.channel[1]);
     engine.Set109Chan32(2, c.channel[2]);
     // The velocity boxes are limited first, their values stored after the base notes.
     std::array<double, 2> velocity{};
-    for (int m = 0; m < 2; ++m) velocity[m] = clampedBoxValue(boxes.vel[m], 0, 127);
+    for (int m = 0; m < 2; ++m) velocity[m] = limitedBoxValue(boxes.vel[m], opened.vel[m], 0, 127);
     for (int m = 0; m < 2; ++m) {
-        c.noteOffset[m] =
-            roundedField<uint8_t>(clampedBoxValue(boxes.offset[m], 0, kHighestBaseNote));
+        c.noteOffset[m] = roundedField<uint8_t>(
+            limitedBoxValue(boxes.offset[m], opened.offset[m], 0, kHighestBaseNote));
     }
     engine.Set103NoteOffset32(0, c.noteOffset[0]);
     engine.Set103NoteOffset32(1, c.noteOffset[1]);

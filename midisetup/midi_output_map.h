@@ -23,8 +23,8 @@ MidiOutputBoxes midiOutputBoxes(const MidiConfig& c);
 
 // OK: every box limited to its range (the box showing the limit used) and stored, controllers,
 // channels, base notes and velocities sent to the engine, the configuration files written. A
-// controller box that is not a number gets the stored controller back; the other boxes read such
-// a text as 0.
+// controller box that is not a number as a whole, and any other box that does not begin with a
+// number, gets back its stored value.
 void storeMidiOutputBoxes(Core& core, MidiOutputBoxes& boxes);
 
 }  // namespace kelmora

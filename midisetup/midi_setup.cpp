@@ -8,7 +8,8 @@ namespace kelmora {
 
 bool mnuOptionsMidiSetup_Click(Core& core) {
     core.panel.clearStepInc();
-    if (core.midiOut.deviceCount() < 1 || core.midiIn.deviceCount() < 1) {
+    // An input device is optional (its list then offers only "(none)"); an output is not.
+    if (core.midiOut.deviceCount() < 1) {
         core.mainWindow.showMessageBox(kNoMidiDrivers);
         return false;
     }
@@ -35,8 +36,8 @@ void midiSetupOk(Core& core, MidiSetupChoice& choice, const std::function<void()
     c.outDevice = static_cast<int16_t>(choice.outDevice);
     c.syncDevice = static_cast<int16_t>(choice.syncDevice);
     if (const auto delay = wholeBoxNumber(choice.syncOffsetText)) {
-        clampBox(choice.syncOffsetText, *delay, -4, 4);
-        c.syncOffset = static_cast<int16_t>(roundHalfEven(leadingBoxNumber(choice.syncOffsetText)));
+        c.syncOffset =
+            static_cast<int16_t>(roundHalfEven(clampBox(choice.syncOffsetText, *delay, -4, 4)));
     }
     core.engine.SetSyncOffset32(c.syncOffset);
     // At once rather than at the next write: a crash before exit must not bring the old devices

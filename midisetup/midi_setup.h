@@ -23,8 +23,9 @@ inline constexpr const char* kNoMidiDrivers =
     "Kelmora 500z requires at least one MIDI Driver. \n"
     "Please exit Kelmora and install a MIDI Driver.";
 
-// Options > Midi Setup before the dialog shows: true when an input and an output device exist
-// (playback then stopped); otherwise the user is warned and the dialog stays closed.
+// Options > Midi Setup before the dialog shows: true when an output device exists (playback then
+// stopped), with or without an input device; otherwise the user is warned and the dialog stays
+// closed.
 bool mnuOptionsMidiSetup_Click(Core& core);
 
 // Each showing: the stored devices, brought into the present device lists (the stored fields

@@ -35,21 +35,8 @@ void configure(Session& s) {
     c.controlChannel = 3;
 }
 
-// A MIDI system of its own with `inputs` and `outputs` devices.
-struct Devices {
-    Devices(int inputs, int outputs) {
-        for (int i = 0; i < inputs; ++i) system.addInputDevice("In " + std::to_string(i));
-        for (int i = 0; i < outputs; ++i) system.addOutputDevice("Out " + std::to_string(i));
-    }
-    LoopbackSystem system;
-    MidiInput in{system};
-    MidiOutput out{system};
-};
-
-Core withDevices(test::TestCore& t, Devices& d) {
-    return {*t.session, t.engine, t.panel,     t.mainWindow,   t.pump,
-            d.in,       d.out,    t.midiSetup, t.folder.path()};
-}
+using test::Devices;
+using test::withDevices;
 
 std::size_t count(const test::CallLog& log, const std::string& name) {
     return log.named(name).size();

@@ -14,8 +14,8 @@ constexpr double kLargest = std::numeric_limits<double>::max();
 
 struct ReadCase {
     const char* text;
-    std::optional<double> whole;  // as a number as a whole
-    double leading;               // its leading number
+    std::optional<double> whole;    // as a number as a whole
+    std::optional<double> leading;  // its leading number
 };
 
 TEST(BoxNumbers, ReadsWholeAndLeadingNumbers) {
@@ -30,18 +30,18 @@ TEST(BoxNumbers, ReadsWholeAndLeadingNumbers) {
         {"5.", 5, 5},
         {"12.0", 12, 12},
         {"007", 7, 7},
-        {"", std::nullopt, 0},
-        {"   ", std::nullopt, 0},
-        {"abc", std::nullopt, 0},
+        {"", std::nullopt, std::nullopt},
+        {"   ", std::nullopt, std::nullopt},
+        {"abc", std::nullopt, std::nullopt},
         {"12abc", std::nullopt, 12},
         {"1 2", std::nullopt, 1},
-        {"-", std::nullopt, 0},
-        {".", std::nullopt, 0},
+        {"-", std::nullopt, std::nullopt},
+        {".", std::nullopt, std::nullopt},
         {"1e", std::nullopt, 1},
         {"0x10", std::nullopt, 0},
-        {"nan", std::nullopt, 0},
-        {"inf", std::nullopt, 0},
-        {"-infinity", std::nullopt, 0},
+        {"nan", std::nullopt, std::nullopt},
+        {"inf", std::nullopt, std::nullopt},
+        {"-infinity", std::nullopt, std::nullopt},
         // Any size: the box limits it before it is rounded.
         {"1e10", 1e10, 1e10},
         {"99999", 99999, 99999},
@@ -55,6 +55,34 @@ TEST(BoxNumbers, ReadsWholeAndLeadingNumbers) {
         EXPECT_EQ(wholeBoxNumber(c.text), c.whole) << '"' << c.text << '"';
         EXPECT_EQ(leadingBoxNumber(c.text), c.leading) << '"' << c.text << '"';
     }
+}
+
+TEST(BoxNumbers, ABoxWithoutALeadingNumberGetsItsOpeningTextBack) {
+    const std::tuple<const char*, double, const char*> cases[] = {
+        {"", 77, " 77"},
+        {"abc", 77, " 77"},
+        {"-", 77, " 77"},
+        {"+", 77, " 77"},
+        {"  ", 77, " 77"},
+        {"nan", 77, " 77"},
+        {"5", 5, "5"},
+        {"5th", 5, "5th"},
+        {"-3", -3, "-3"},
+        {"0", 0, "0"},
+        {"1e400", kLargest, "1e400"},
+    };
+    for (const auto& [typed, value, shown] : cases) {
+        std::string text = typed;
+        EXPECT_EQ(boxValue(text, " 77"), value) << '"' << typed << '"';
+        EXPECT_EQ(text, shown) << '"' << typed << '"';
+    }
+    // Limited after it is read, the box showing the limit.
+    std::string text = "abc";
+    EXPECT_EQ(limitedBoxValue(text, "200", 0, 127), 127);
+    EXPECT_EQ(text, "127");
+    text = "-";
+    EXPECT_EQ(limitedBoxValue(text, "-1", 0, 127), 0);
+    EXPECT_EQ(text, "0");
 }
 
 TEST(BoxNumbers, RoundsHalvesToEven) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "box_rules.h"
 #include "core/config_files.h"
 #include "core/defaults.h"
 #include "core/midi_ports.h"
@@ -101,13 +102,11 @@ TEST(MidiInputOk, ChannelsAndBasesAreLimitedAndRounded) {
     const auto stepBase = [](const MidiConfig& c) { return int{c.stepBase}; };
     const BoxCase cases[] = {
         {"control 0", chan, "0", control, 0, "1"},
-        {"control letters", chan, "abc", control, 0, "1"},
         {"control 17", chan, "17", control, 15, "16"},
         {"control 2.5", chan, "2.5", control, 2, "2.5"},
         {"control 3.5", chan, "3.5", control, 2, "3.5"},
         {"control beyond 16 bits", chan, "40000", control, 15, "16"},
         {"control far below", chan, "-1e10", control, 0, "1"},
-        {"control nan", chan, "nan", control, 0, "1"},
         {"phrase 17", phrase, "17", phraseChannel, 15, "16"},
         {"phrase 0", phrase, "0", phraseChannel, 0, "1"},
         {"select base 0", selectBox, "0", selectBase, 1, "1"},
@@ -115,7 +114,6 @@ TEST(MidiInputOk, ChannelsAndBasesAreLimitedAndRounded) {
         {"select base 64.5", selectBox, "64.5", selectBase, 64, "64.5"},
         {"step base -3", stepBox, "-3", stepBase, 0, "0"},
         {"step base 112", stepBox, "112", stepBase, 111, "111"},
-        {"step base letters", stepBox, "x", stepBase, 0, "x"},
         {"step base beyond 16 bits", stepBox, "99999", stepBase, 111, "111"},
     };
     for (const BoxCase& c : cases) {
@@ -126,6 +124,40 @@ TEST(MidiInputOk, ChannelsAndBasesAreLimitedAndRounded) {
         EXPECT_EQ(c.stored(s.config()), c.expected) << c.name;
         EXPECT_EQ(*c.box(boxes), c.shown) << c.name;
     }
+}
+
+TEST(MidiInputOk, ABoxHoldingNoNumberKeepsItsValue) {
+    test::expectBoxRules<MidiInputBoxes>(
+        {
+            {"controller", [](MidiInputBoxes& b) { return &b.newMapping[3]; },
+             [](MidiConfig& c) {
+                 c.ccMap[15] = -1;
+                 c.ccMap[40] = 3;
+             },
+             [](const MidiConfig& c) {
+                 int controller = -1;
+                 for (int cc = 0; cc < kControllers; ++cc) {
+                     if (c.ccMap[cc] == 3) controller = cc;
+                 }
+                 return controller;
+             },
+             40, "40", 5, 127, "127"},
+            {"control channel", [](MidiInputBoxes& b) { return &b.chan; },
+             [](MidiConfig& c) { c.controlChannel = 6; },
+             [](const MidiConfig& c) { return int{c.controlChannel}; }, 6, " 7", 4, 15, "16"},
+            {"phrase channel", [](MidiInputBoxes& b) { return &b.pTriggChan; },
+             [](MidiConfig& c) { c.phraseChannel = 8; },
+             [](const MidiConfig& c) { return int{c.phraseChannel}; }, 8, " 9", 4, 15, "16"},
+            {"select base", [](MidiInputBoxes& b) { return &b.pOff[0]; },
+             [](MidiConfig& c) { c.selectBase = 70; },
+             [](const MidiConfig& c) { return int{c.selectBase}; }, 70, " 70", 5, 115, "115"},
+            {"step base", [](MidiInputBoxes& b) { return &b.pOff[1]; },
+             [](MidiConfig& c) { c.stepBase = 40; },
+             [](const MidiConfig& c) { return int{c.stepBase}; }, 40, " 40", 5, 111, "111"},
+        },
+        midiInputBoxes, [](Core& core, MidiInputBoxes& boxes) {
+            EXPECT_EQ(storeMidiInputBoxes(core, boxes), MidiInputResult::Stored);
+        });
 }
 
 // Whether a message injected into input "In A" reaches the input queue.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "box_rules.h"
 #include "core/config_files.h"
 #include "core/defaults.h"
 #include "core/record_bytes.h"
@@ -97,11 +98,9 @@ TEST(MidiOutputOk, EachBoxIsLimitedToItsRangeAndRounded) {
         {"controller nan", cc0, "nan", ccNumber, 12, " 12"},
         {"drum note above", note0, "300", drumNote, 127, "300"},
         {"drum note below", note0, "-5", drumNote, 0, "-5"},
-        {"drum note letters", note0, "x", drumNote, 0, "x"},
         {"drum note half", note0, "60.5", drumNote, 60, "60.5"},
         {"drum note beyond 16 bits", note0, "99999", drumNote, 127, "99999"},
         {"channel zero", chan0, "0", channel, 0, "1"},
-        {"channel letters", chan0, "abc", channel, 0, "1"},
         {"channel above", chan0, "17", channel, 15, "16"},
         {"channel 2.5", chan0, "2.5", channel, 2, "2.5"},
         {"channel 1.5", chan0, "1.5", channel, 0, "1.5"},
@@ -110,11 +109,9 @@ TEST(MidiOutputOk, EachBoxIsLimitedToItsRangeAndRounded) {
         {"channel leading number", chan0, " 5th", channel, 4, " 5th"},
         {"velocity above", vel0, "200", velocity, 127, "127"},
         {"velocity below", vel0, "-3", velocity, 0, "0"},
-        {"velocity letters", vel0, "loud", velocity, 0, "loud"},
         {"velocity beyond 16 bits", vel0, "99999", velocity, 127, "127"},
         {"base note above", offset0, "100", baseNote, 91, "91"},
         {"base note beyond 16 bits", offset0, "1e5", baseNote, 91, "91"},
-        {"base note nan", offset0, "nan", baseNote, 0, "nan"},
     };
     for (const BoxCase& c : cases) {
         Started s;
@@ -124,6 +121,31 @@ TEST(MidiOutputOk, EachBoxIsLimitedToItsRangeAndRounded) {
         EXPECT_EQ(c.stored(s.config()), c.expected) << c.name;
         EXPECT_EQ(c.box(boxes), c.shown) << c.name;
     }
+}
+
+TEST(MidiOutputOk, ABoxHoldingNoNumberKeepsItsValue) {
+    test::expectBoxRules<MidiOutputBoxes>(
+        {
+            {"controller", [](MidiOutputBoxes& b) { return &b.newMapping[7]; },
+             [](MidiConfig& c) { c.ccNumber[7] = 40; },
+             [](const MidiConfig& c) { return int{c.ccNumber[7]}; }, 40, " 40", 5, 127, "127"},
+            {"velocity", [](MidiOutputBoxes& b) { return &b.vel[1]; },
+             [](MidiConfig& c) { c.velocity[1] = 77; },
+             [](const MidiConfig& c) { return int{c.velocity[1]}; }, 77, "77", 5, 127, "127"},
+            {"base note", [](MidiOutputBoxes& b) { return &b.offset[1]; },
+             [](MidiConfig& c) { c.noteOffset[1] = 48; },
+             [](const MidiConfig& c) { return int{c.noteOffset[1]}; }, 48, "48", 5, 91, "91"},
+            {"channel", [](MidiOutputBoxes& b) { return &b.chan[2]; },
+             [](MidiConfig& c) { c.channel[2] = 6; },
+             [](const MidiConfig& c) { return int{c.channel[2]}; }, 6, " 7", 4, 15, "16"},
+            // Limited without showing the limit.
+            {"drum note", [](MidiOutputBoxes& b) { return &b.noteNum[2]; },
+             [](MidiConfig& c) { c.drumNoteDefault[2] = 50; },
+             [](const MidiConfig& c) { return int{c.drumNoteDefault[2]}; }, 50, "50", 5, 127,
+             "99999999999999999999"},
+        },
+        midiOutputBoxes,
+        [](Core& core, MidiOutputBoxes& boxes) { storeMidiOutputBoxes(core, boxes); });
 }
 
 TEST(MidiOutputOk, DrumNotesChangeNoPattern) {

@@ -32,22 +32,51 @@ TEST(MidiSetupMenu, StopsPlaybackBeforeTheDialogShows) {
     EXPECT_EQ(s.t.log.names(), (std::vector<std::string>{"clearStepInc", "StopPlay"}));
 }
 
-TEST(MidiSetupMenu, WithoutAnInputOrOutputDeviceWarnsAndStaysClosed) {
-    for (const auto& [inputs, outputs] : {std::pair{0, 2}, std::pair{2, 0}}) {
-        Started s;
-        LoopbackSystem system;
-        for (int i = 0; i < inputs; ++i) system.addInputDevice("In");
-        for (int i = 0; i < outputs; ++i) system.addOutputDevice("Out");
-        MidiInput in(system);
-        MidiOutput out(system);
-        test::TestCore& t = s.t;
-        Core core{*t.session, t.engine, t.panel,     t.mainWindow,   t.pump,
-                  in,         out,      t.midiSetup, t.folder.path()};
-        t.session->bPlaying = true;
+// The menu command on a machine with `inputs` and `outputs` MIDI devices.
+struct OpeningCase {
+    int inputs;
+    int outputs;
+    bool opens;
+};
 
-        EXPECT_FALSE(mnuOptionsMidiSetup_Click(core));
-        EXPECT_EQ(t.log.calls(),
-                  (std::vector<Call>{{"clearStepInc"}, {"showMessageBox", {}, kNoMidiDrivers}}));
+TEST(MidiSetupMenu, OpensWheneverAnOutputDeviceExists) {
+    const OpeningCase cases[] = {
+        {0, 0, false}, {1, 0, false}, {2, 0, false}, {0, 1, true},
+        {0, 2, true},  {1, 1, true},  {2, 3, true},
+    };
+    for (const OpeningCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.inputs << " inputs, " << c.outputs << " outputs");
+        Started s;
+        test::Devices devices(c.inputs, c.outputs);
+        Core core = test::withDevices(s.t, devices);
+        // Devices stored on a machine that had them; start-up fills the lists.
+        s.config().inDevice = 0;
+        s.config().outDevice = 0;
+        s.config().syncDevice = 0;
+        loadMidiDeviceLists(core);
+        s.t.log.clear();
+        s.t.session->bPlaying = true;
+
+        ASSERT_EQ(mnuOptionsMidiSetup_Click(core), c.opens);
+        if (!c.opens) {
+            EXPECT_EQ(s.t.log.calls(), (std::vector<Call>{{"clearStepInc"},
+                                                          {"showMessageBox", {}, kNoMidiDrivers}}));
+            continue;
+        }
+        EXPECT_EQ(s.t.log.names(), (std::vector<std::string>{"clearStepInc", "StopPlay"}));
+        const MidiSetupChoice choice = activateMidiSetup(core);
+        // Each list offers "(none)", then its devices; without an input device, "(none)" alone.
+        std::vector<std::string> inputs{"(none)"};
+        for (int i = 0; i < c.inputs; ++i) inputs.push_back("In " + std::to_string(i));
+        std::vector<std::string> outputs{"(none)"};
+        for (int i = 0; i < c.outputs; ++i) outputs.push_back("Out " + std::to_string(i));
+        const test::FakeMidiSetup& setup = s.t.midiSetup;
+        EXPECT_EQ(setup[MidiSetupList::ComboMidiIn].entries, inputs);
+        EXPECT_EQ(setup[MidiSetupList::ComboMidiOut].entries, outputs);
+        EXPECT_EQ(setup[MidiSetupList::ComboSyncOut].entries, outputs);
+        EXPECT_EQ(choice.inDevice, c.inputs > 0 ? 0 : -1);
+        EXPECT_EQ(choice.outDevice, 0);
+        EXPECT_EQ(choice.syncDevice, 0);
     }
 }
 

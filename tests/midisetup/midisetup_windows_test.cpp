@@ -27,9 +27,9 @@ namespace {
 using kelmora::test::TestCore;
 
 // The main window and the MIDI setup windows over a fresh test session after start-up's load,
-// device lists filled.
+// over the test core's MIDI devices or the given ones.
 struct Windows {
-    Windows() {
+    explicit Windows(kelmora::test::Devices* devices = nullptr) : devices_(devices) {
         window.setCore(core);
         setup.setCore(core);
         setup.connectMenus();
@@ -55,12 +55,19 @@ struct Windows {
     }
 
     TestCore test;
+    kelmora::test::Devices* devices_;
     kelmora::test::ScriptedDialogs dialogs;
     KelmoraMaster window{dialogs};
     MidiSetupWindows setup{window};
-    kelmora::Core core{*test.session, test.engine, test.panel,
-                       window,        test.pump,   test.midiIn,
-                       test.midiOut,  setup,       test.folder.path()};
+    kelmora::Core core{*test.session,
+                       test.engine,
+                       test.panel,
+                       window,
+                       test.pump,
+                       devices_ != nullptr ? devices_->in : test.midiIn,
+                       devices_ != nullptr ? devices_->out : test.midiOut,
+                       setup,
+                       test.folder.path()};
 };
 
 // The object names of the widgets that Tab reaches from `first`, in order, `count` of them.
@@ -163,6 +170,27 @@ private slots:
         QCOMPARE(w.config().outDevice, int16_t{-1});
         QCOMPARE(w.dialogs.messages.size(), std::size_t{1});
         QVERIFY(w.dialogs.messages[0].find("MIDI has been disabled.") != std::string::npos);
+    }
+
+    // Outputs but no input device: the dialog opens, its input list offering only "(none)", and
+    // an output chosen there is a working set-up.
+    void midiSetupOpensWithoutAnInputDevice() {
+        kelmora::test::Devices devices(0, 2);
+        Windows w(&devices);
+        w.fillLists();
+        w.whileOpen("mnuOptionsMidiSetup", [&](QWidget& dialog) {
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("MIDI Setup"));
+            auto* in = child<QComboBox>(dialog, "ComboMidiIn");
+            QCOMPARE(in->count(), 1);
+            QCOMPARE(in->currentText(), QStringLiteral("(none)"));
+            auto* out = child<QComboBox>(dialog, "ComboMidiOut");
+            out->setCurrentIndex(out->findText(QStringLiteral("Out 1")));
+            QTest::mouseClick(child<QPushButton>(dialog, "cmdOK"), Qt::LeftButton);
+        });
+        QCOMPARE(w.config().inDevice, int16_t{-1});
+        QCOMPARE(w.config().outDevice, int16_t{1});
+        QVERIFY(w.dialogs.messages.empty());
+        QCOMPARE(w.test.log.named("OpenMidiPort32").back().args, (std::vector<int32_t>{1}));
     }
 
     void midiSetupCancelStoresNothing() {

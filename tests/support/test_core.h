@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "call_log.h"
 #include "core/core.h"
@@ -41,5 +42,23 @@ struct TestCore {
     TempFolder folder;
     Core core{*session, engine, panel, mainWindow, pump, midiIn, midiOut, midiSetup, folder.path()};
 };
+
+// A MIDI system of its own with `inputs` devices "In 0", "In 1", ... and `outputs` devices
+// "Out 0", "Out 1", ...
+struct Devices {
+    Devices(int inputs, int outputs) {
+        for (int i = 0; i < inputs; ++i) system.addInputDevice("In " + std::to_string(i));
+        for (int i = 0; i < outputs; ++i) system.addOutputDevice("Out " + std::to_string(i));
+    }
+    LoopbackSystem system;
+    MidiInput in{system};
+    MidiOutput out{system};
+};
+
+// The test core's fakes over those devices.
+inline Core withDevices(TestCore& t, Devices& d) {
+    return {*t.session, t.engine, t.panel,     t.mainWindow,   t.pump,
+            d.in,       d.out,    t.midiSetup, t.folder.path()};
+}
 
 }  // namespace kelmora::test
