@@ -9,6 +9,7 @@
 #include "jack_receiver.h"
 #include "jack_server.h"
 #include "midi/jack_system.h"
+#include "midi_device_named.h"
 #include "notification_pump.h"
 
 namespace kelmora::test {
@@ -21,12 +22,7 @@ public:
 };
 
 std::unique_ptr<MidiOutPort> openReceiverPort(JackMidiSystem& midi) {
-    for (int device = 0; device < midi.outputDeviceCount(); ++device) {
-        if (midi.outputDeviceName(device) == JackReceiver::kPortName) {
-            return midi.openOutPort(device);
-        }
-    }
-    return nullptr;
+    return midi.openOutPort(deviceNamed(midi, JackReceiver::kPortName));
 }
 
 // The server stops while a port is open: the listener hears of it, sending drops without

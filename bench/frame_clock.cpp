@@ -1,0 +1,49 @@
+#include "frame_clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "timing.h"
+
+namespace kelmora::bench {
+
+FrameClock::FrameClock(const std::vector<test::JackReceiver::Cycle>& cycles, double sampleRate)
+    : frameNs_(1e9 / sampleRate) {
+    std::vector<double> frameZero;
+    for (const test::JackReceiver::Cycle& c : cycles)
+        frameZero.push_back(static_cast<double>(c.wakeUpNs) -
+                            static_cast<double>(c.frame) * frameNs_);
+    // Where each stretch begins, the clock's level so far being the median of the last values that
+    // lay on it.
+    std::vector<std::size_t> begins;
+    std::vector<double> level;
+    const auto off = [&](std::size_t i) {
+        return std::abs(frameZero[i] - median(level)) > kStepNs;
+    };
+    for (std::size_t i = 0; i < frameZero.size(); ++i) {
+        if (!level.empty() && off(i)) {
+            std::size_t stay = i;
+            while (stay < frameZero.size() && stay < i + kStayCycles && off(stay)) ++stay;
+            if (stay < i + kStayCycles) continue;  // a late wake-up, not a restart
+            level.clear();
+        }
+        if (level.empty()) begins.push_back(i);
+        level.push_back(frameZero[i]);
+        if (level.size() > 2 * kStayCycles) level.erase(level.begin());
+    }
+    for (std::size_t b = 0; b < begins.size(); ++b) {
+        const std::size_t end = b + 1 < begins.size() ? begins[b + 1] : frameZero.size();
+        const std::vector<double> stretch(
+            frameZero.begin() + static_cast<std::ptrdiff_t>(begins[b]),
+            frameZero.begin() + static_cast<std::ptrdiff_t>(end));
+        stretches_.push_back({cycles[begins[b]].frame, median(stretch)});
+    }
+}
+
+int64_t FrameClock::timeOf(uint64_t frame) const {
+    const auto after = std::ranges::upper_bound(stretches_, frame, {}, &Stretch::firstFrame);
+    const Stretch& s = after == stretches_.begin() ? stretches_.front() : *std::prev(after);
+    return std::llround(s.frameZeroNs + static_cast<double>(frame) * frameNs_);
+}
+
+}  // namespace kelmora::bench
