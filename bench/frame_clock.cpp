@@ -13,23 +13,31 @@ FrameClock::FrameClock(const std::vector<test::JackReceiver::Cycle>& cycles, dou
     for (const test::JackReceiver::Cycle& c : cycles)
         frameZero.push_back(static_cast<double>(c.wakeUpNs) -
                             static_cast<double>(c.frame) * frameNs_);
-    // Where each stretch begins, the clock's level so far being the median of the last values that
-    // lay on it.
+    // Where each stretch begins: where the implied time leaves the level of the stretch so far (the
+    // median of its last values) for the next kStayCycles cycles. The new level is that of those
+    // cycles, so that the odd wake-ups around a restart stay in the stretch as outliers.
     std::vector<std::size_t> begins;
     std::vector<double> level;
     const auto off = [&](std::size_t i) {
         return std::abs(frameZero[i] - median(level)) > kStepNs;
     };
-    for (std::size_t i = 0; i < frameZero.size(); ++i) {
-        if (!level.empty() && off(i)) {
-            std::size_t stay = i;
-            while (stay < frameZero.size() && stay < i + kStayCycles && off(stay)) ++stay;
-            if (stay < i + kStayCycles) continue;  // a late wake-up, not a restart
-            level.clear();
+    const auto leaves = [&](std::size_t i) {
+        if (i + kStayCycles > frameZero.size()) return false;
+        for (std::size_t j = i; j < i + kStayCycles; ++j) {
+            if (!off(j)) return false;
         }
-        if (level.empty()) begins.push_back(i);
-        level.push_back(frameZero[i]);
-        if (level.size() > 2 * kStayCycles) level.erase(level.begin());
+        return true;
+    };
+    for (std::size_t i = 0; i < frameZero.size(); ++i) {
+        if (level.empty() || leaves(i)) {
+            begins.push_back(i);
+            const auto from = frameZero.begin() + static_cast<std::ptrdiff_t>(i);
+            level.assign(from, from + static_cast<std::ptrdiff_t>(
+                                          std::min(kStayCycles, frameZero.size() - i)));
+        } else if (!off(i)) {
+            level.push_back(frameZero[i]);
+            if (level.size() > 2 * kStayCycles) level.erase(level.begin());
+        }
     }
     for (std::size_t b = 0; b < begins.size(); ++b) {
         const std::size_t end = b + 1 < begins.size() ? begins[b + 1] : frameZero.size();

@@ -12,8 +12,9 @@ namespace kelmora::bench {
 // recorder in the same graph plays its frames on. While the driver's timing runs on, the wall time
 // of frame 0 that each wake-up implies (wake-up less frame / rate) is the same, but for how late
 // the driver woke; so each stretch between restarts of its timing (after an overrun) takes the
-// median of its wake-ups' values. A stretch begins where the implied time moves by more than
-// kStepNs and stays there for kStayCycles cycles.
+// median of its wake-ups' values. A stretch begins where the implied time leaves the level of the
+// one before by more than kStepNs for kStayCycles cycles in a row: a wake-up late on its own, or a
+// few, does not begin one.
 class FrameClock {
 public:
     static constexpr double kStepNs = 100'000;

@@ -17,7 +17,14 @@ struct JackCycleReading {
     jack_nframes_t firstFrame = 0;  // JACK's frame counter at the cycle's start
 };
 
-// Only from `client`'s process callback.
-JackCycleReading readJackCycle(jack_client_t* client);
+// Reads the cycles of one client, in its process callback alone.
+class JackCycleReader {
+public:
+    JackCycleReading read(jack_client_t* client);
+
+private:
+    // The monotonic clock less JACK's, kept from the last reading nothing came between.
+    int64_t clockOffsetNs_ = 0;
+};
 
 }  // namespace kelmora

@@ -282,7 +282,7 @@ private:
     }
 
     JackCycle cycle(jack_nframes_t frames) {
-        const JackCycleReading reading = readJackCycle(client_);
+        const JackCycleReading reading = cycleReader_.read(client_);
         return placeCycle(frames, jack_get_sample_rate(client_), reading.estimate,
                           reading.wakeUpNs);
     }
@@ -323,6 +323,7 @@ private:
 
     jack_client_t* client_;
     JackReports& reports_;
+    JackCycleReader cycleReader_;  // JACK's process thread's alone
     // The window thread's alone.
     bool active_ = false;
     bool closed_ = false;

@@ -49,12 +49,12 @@ std::vector<JackReceiver::Cycle> JackReceiver::cycles() const {
 int JackReceiver::process(jack_nframes_t frames, void* arg) {
     const int64_t calledNs = monotonicNs();
     auto& self = *static_cast<JackReceiver*>(arg);
-    const JackCycleReading reading = readJackCycle(self.client_);
+    const JackCycleReading reading = self.cycleReader_.read(self.client_);
     if (reading.firstFrame < self.lastFrame_) ++self.wraps_;
     self.lastFrame_ = reading.firstFrame;
     const uint64_t firstFrame = (self.wraps_ << 32) + reading.firstFrame;
     const std::lock_guard lock(self.mutex_);
-    self.cycles_.push_back({firstFrame, reading.wakeUpNs});
+    self.cycles_.push_back({firstFrame, reading.wakeUpNs, calledNs});
     if (!reading.estimate.has_value()) return 0;
     const JackCycleEstimate& estimate = *reading.estimate;
     const double frameNs = static_cast<double>(estimate.lengthNs) / frames;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "midi/jack_cycle_reading.h"
 #include "reference_playback.h"
 
 namespace kelmora::test {
@@ -22,6 +23,7 @@ public:
     struct Cycle {
         uint64_t frame = 0;    // JACK's frame counter at the cycle's start, not wrapped
         int64_t wakeUpNs = 0;  // the driver's wake-up for the cycle, on the monotonic clock
+        int64_t calledNs = 0;  // when the receiver's callback ran, on the monotonic clock
     };
     struct Arrival {
         int64_t ns = 0;       // on the monotonic clock, by JACK's estimate
@@ -61,6 +63,7 @@ private:
     jack_port_t* port_ = nullptr;
     uint64_t wraps_ = 0;  // of the 32-bit frame counter
     jack_nframes_t lastFrame_ = 0;
+    JackCycleReader cycleReader_;
     bool agreed_ = false;  // JACK's estimate of the last cycle agreed with the wake-up
 };
 
