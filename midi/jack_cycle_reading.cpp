@@ -5,11 +5,12 @@
 namespace kelmora {
 
 JackCycleReading JackCycleReader::read(jack_client_t* client) {
-    const jack_nframes_t sinceStart = jack_frames_since_cycle_start(client);
     // JACK's microseconds are not the monotonic clock's: the JACK 2 of Debian 12 (1.9.21) reads
     // CLOCK_MONOTONIC_RAW, which lies apart from it (by 280 ms on one machine) and drifts from it
     // as NTP slews the monotonic clock. So the two are read side by side every cycle.
     const auto before = static_cast<int64_t>(jack_get_time());
+    // Counted after `before`: a thread held up in between reads the wake-up early, never late.
+    const jack_nframes_t sinceStart = jack_frames_since_cycle_start(client);
     const int64_t nowNs = monotonicNs();
     const auto after = static_cast<int64_t>(jack_get_time());
     if (after - before <= 2 || clockOffsetNs_ == 0) {
