@@ -3,18 +3,22 @@
 // the tempo its clock messages give and how far each message lies from its ideal time, at the
 // engine's send (the thread path, as through the ALSA sequencer) and at a JACK MIDI input, against
 // the ideal time each message was sent with, less the constant delay. The input reads each
-// arrival's time two ways: on JACK's axis (the frame's time by JACK's estimate of when the cycle
-// began) and on the receiver's own clock (when its callback ran, plus the frame's offset: what a
-// listener hears). Two engines play side by side, so that both meet the same load: one through
-// the program's JACK output, handing each tick over ahead, and one through a plain sender that
-// writes each message at offset 0 of the next cycle as it is sent when due, each to an input of
-// its own; their ratio reads directly. Before that the program plays alone for the CPU figures:
-// the clock thread's, and the engine's with its MIDI client while stopped and while playing.
+// arrival's time three ways: on JACK's axis (the frame's time by JACK's estimate of when the cycle
+// began; also only where that estimate agreed with the driver's wake-up), on the receiver's own
+// clock (when its callback ran, plus the frame's offset) and on the frame clock (the frame on a
+// regular clock rebuilt from the driver's wake-ups: when a synth or recorder in the graph plays
+// it). Two engines play side by side, so that both meet the same load: one through the program's
+// JACK output, handing each tick over ahead, and one through a plain sender that writes each
+// message at offset 0 of the next cycle as it is sent when due, each to an input of its own;
+// their ratios read directly. Before that the program plays alone for the CPU figures: the clock
+// thread's, and the engine's with its MIDI client while stopped and while playing.
 //
 // Loaded: two busy loops beside it and a JACK client that stalls its callback for 15 ms every
 // 2 s, so that cycles overrun and JACK's estimate of the cycle times goes wrong after each.
+// Graph: a JACK client in front of the program, feeding its MIDI input, that works 0.3 to 2.5 ms
+// in every cycle, so that the program's callback runs that late.
 //
-// Usage: engine_timing [seconds of playback per pass, default 30] [loaded]
+// Usage: engine_timing [seconds of playback per pass, default 30] [loaded | graph]
 
 #include <poll.h>
 #include <pthread.h>
@@ -33,11 +37,15 @@
 
 #include "busy_pattern.h"
 #include "engine/realtime_engine.h"
+#include "frame_clock.h"
 #include "jack_load.h"
 #include "jack_receiver.h"
 #include "jack_server.h"
+#include "jack_worker.h"
+#include "midi/input_queue.h"
 #include "midi/jack_system.h"
 #include "midi/monotonic_clock.h"
+#include "midi_device_named.h"
 #include "plain_jack_system.h"
 
 namespace kelmora {
@@ -51,7 +59,8 @@ constexpr uint8_t kStop = 0xFC;
 struct Timed {
     int64_t ns = 0;
     uint8_t status = 0;
-    int64_t idealNs = 0;  // the time the engine gave the message; 0 = sent at once
+    int64_t idealNs = 0;   // the time the engine gave the message; 0 = sent at once
+    bool measured = true;  // an arrival whose time counts; its clock counts for the tempo anyway
 };
 
 // Passes every send on to a port of another system, noting its time and status byte first, in
@@ -167,7 +176,8 @@ Figures measureAgainstIdeal(const std::vector<Timed>& arrived, const std::vector
     std::vector<Timed> clocks;
     for (std::size_t i = 0; i < std::min(arrived.size(), sent.size()); ++i) {
         if (sent[i].status == kStop) break;
-        delay.push_back(static_cast<double>(arrived[i].ns - sent[i].idealNs));
+        if (arrived[i].measured)
+            delay.push_back(static_cast<double>(arrived[i].ns - sent[i].idealNs));
         if (arrived[i].status == kClock) clocks.push_back(arrived[i]);
     }
     Figures f = measure(clocks, clocks.empty() ? 0 : clocks.front().ns);
@@ -195,10 +205,18 @@ double cpuSeconds(clockid_t clock) {
     return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
 }
 
-// The CPU of this process less the receiver's JACK thread: the engine, its MIDI client and the
-// window thread's part.
-double programCpu(clockid_t receiverThread) {
-    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuSeconds(receiverThread);
+double cpuSeconds(pthread_t thread) {
+    clockid_t clock{};
+    pthread_getcpuclockid(thread, &clock);
+    return cpuSeconds(clock);
+}
+
+// The CPU of this process less the JACK threads of the clients around the program (receivers,
+// load, worker): the engine, its MIDI client and the window thread's part.
+double programCpu(const std::vector<pthread_t>& around) {
+    double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    for (const pthread_t thread : around) cpu -= cpuSeconds(thread);
+    return cpu;
 }
 
 void print(const char* path, const Figures& f) {
@@ -210,7 +228,10 @@ void print(const char* path, const Figures& f) {
 struct Phase {
     std::vector<Timed> sent;
     std::vector<Timed> arrived;  // on JACK's axis
+    std::vector<Timed> agreed;   // on JACK's axis, measured where the estimate agreed
     std::vector<Timed> heard;    // on the receiver's clock
+    std::vector<Timed> framed;   // on the frame clock
+    std::size_t stretches = 0;   // of the frame clock, over everything the receiver heard
 };
 
 // One engine playing through `midi` to `receiver`.
@@ -230,8 +251,9 @@ struct Played {
 };
 
 // `stoppedSeconds` with the ports open and the engines stopped, then `seconds` of playback, an
-// engine for each route, side by side.
-Played play(const std::vector<Route>& routes, int stoppedSeconds, int seconds) {
+// engine for each route, side by side. The CPU of the threads `around` is left out.
+Played play(const std::vector<Route>& routes, const std::vector<pthread_t>& around,
+            int stoppedSeconds, int seconds) {
     // Per 16th step: six clocks, two bass notes and four drum hits, each ended again.
     const std::size_t room = static_cast<std::size_t>(seconds) * 16 * 24 + 1024;
     std::vector<std::size_t> arrivedBefore;
@@ -240,10 +262,7 @@ Played play(const std::vector<Route>& routes, int stoppedSeconds, int seconds) {
     for (const Route& route : routes) {
         arrivedBefore.push_back(route.receiver.arrivals().size());
         timed.push_back(std::make_unique<TimedSystem>(route.midi, room));
-        int device = -1;
-        for (int d = 0; d < timed.back()->outputDeviceCount(); ++d) {
-            if (timed.back()->outputDeviceName(d) == route.receiver.portName()) device = d;
-        }
+        const int device = test::deviceNamed(*timed.back(), route.receiver.portName());
         engines.push_back(std::make_unique<RealtimeEngine>(*timed.back()));
         RealtimeEngine& engine = *engines.back();
         if (engine.OpenMidiPort32(device) == 0)
@@ -252,8 +271,6 @@ Played play(const std::vector<Route>& routes, int stoppedSeconds, int seconds) {
         engine.SetKelmoraTempo32(kTempo);
     }
 
-    clockid_t receiverThread{};
-    pthread_getcpuclockid(routes.front().receiver.thread(), &receiverThread);
     const auto runFor = [&](int64_t ns) {
         const int64_t end = monotonicNs() + ns;
         std::vector<pollfd> wake;
@@ -267,19 +284,20 @@ Played play(const std::vector<Route>& routes, int stoppedSeconds, int seconds) {
     RealtimeEngine& first = *engines.front();
     Played played;
     played.realtime = first.realtimeScheduling();
+    const pthread_t receiverThread = routes.front().receiver.thread();
     if (stoppedSeconds > 0) {
-        const double cpuAt = programCpu(receiverThread);
+        const double cpuAt = programCpu(around);
         const double receiverAt = cpuSeconds(receiverThread);
         runFor(int64_t{stoppedSeconds} * 1'000'000'000);
-        played.stoppedCpu = (programCpu(receiverThread) - cpuAt) / stoppedSeconds * 100;
+        played.stoppedCpu = (programCpu(around) - cpuAt) / stoppedSeconds * 100;
         played.receiverCpu = (cpuSeconds(receiverThread) - receiverAt) / stoppedSeconds * 100;
     }
 
     const std::chrono::nanoseconds clockBefore = first.clockThreadCpuTime();
-    const double cpuAt = programCpu(receiverThread);
+    const double cpuAt = programCpu(around);
     for (const auto& engine : engines) engine->StartKelmoraTimer32(60000 / kTempo / 4 / 6, 0);
     runFor(int64_t{seconds} * 1'000'000'000);
-    played.playingCpu = (programCpu(receiverThread) - cpuAt) / seconds * 100;
+    played.playingCpu = (programCpu(around) - cpuAt) / seconds * 100;
     for (const auto& engine : engines) engine->StopKelmoraTimer32();
     played.clockCpu =
         std::chrono::duration<double>(first.clockThreadCpuTime() - clockBefore).count() / seconds *
@@ -292,12 +310,19 @@ Played play(const std::vector<Route>& routes, int stoppedSeconds, int seconds) {
         Phase phase;
         phase.sent = timed[r]->sent();
         if (phase.sent.empty()) throw std::runtime_error("nothing was sent");
-        const std::vector<test::JackReceiver::Arrival> arrivals = routes[r].receiver.arrivals();
+        const test::JackReceiver& receiver = routes[r].receiver;
+        const std::vector<test::JackReceiver::Cycle> cycles = receiver.cycles();
+        if (cycles.empty()) throw std::runtime_error("the receiver saw no JACK cycle");
+        const bench::FrameClock frameClock(cycles, receiver.sampleRate());
+        phase.stretches = frameClock.stretches();
+        const std::vector<test::JackReceiver::Arrival> arrivals = receiver.arrivals();
         for (std::size_t i = arrivedBefore[r]; i < arrivals.size(); ++i) {
             const test::JackReceiver::Arrival& a = arrivals[i];
             const uint8_t status = a.bytes.empty() ? uint8_t{0} : a.bytes[0];
             phase.arrived.push_back({a.ns, status});
+            phase.agreed.push_back({a.ns, status, 0, a.onEstimate});
             phase.heard.push_back({a.heardNs, status});
+            phase.framed.push_back({frameClock.timeOf(a.frame), status});
         }
         played.phases.push_back(std::move(phase));
     }
@@ -312,21 +337,48 @@ Figures printAgainstIdeal(const char* path, const std::vector<Timed>& arrived, c
     return f;
 }
 
-int run(int seconds, bool loaded) {
+enum class Mode { calm, loaded, graph };
+
+// Program over plain sender, for each figure.
+void printRatios(const char* axis, const Figures& program, const Figures& plain) {
+    std::printf("program / plain sender on the %s: p50 %.2f, p99 %.2f, max %.2f\n", axis,
+                program.p50Ms / plain.p50Ms, program.p99Ms / plain.p99Ms,
+                program.maxMs / plain.maxMs);
+}
+
+int run(int seconds, Mode mode) {
     const test::JackServer server;
     const std::size_t room = static_cast<std::size_t>(seconds) * 16 * 24 * 2 + 2048;
     test::JackReceiver receiver(room);
     test::JackReceiver listener(room, "listener");
+    std::vector<pthread_t> around{receiver.thread(), listener.thread()};
     std::unique_ptr<bench::JackLoad> load;
-    if (loaded) load = std::make_unique<bench::JackLoad>(2, 2'000'000'000, 15'000'000);
+    if (mode == Mode::loaded) {
+        load = std::make_unique<bench::JackLoad>(2, 2'000'000'000, 15'000'000);
+        around.push_back(load->thread());
+    }
+    std::unique_ptr<test::JackWorker> worker;
+    if (mode == Mode::graph) {
+        worker = std::make_unique<test::JackWorker>(300'000, 2'500'000);
+        around.push_back(worker->thread());
+    }
     JackMidiSystem jack;
+    MidiInputQueue input;
+    std::unique_ptr<MidiInputConnection> fed;
+    if (worker) {
+        fed = jack.openInput(test::deviceNamed(jack, test::JackWorker::kPortName, true), input);
+        if (fed == nullptr)
+            throw std::runtime_error("the worker's output did not reach the program");
+    }
     // The program's CPU alone, stopped and playing; then, side by side so that both meet the same
     // load, the program as it runs under JACK and a sender that places nothing, its engine
     // sending each tick when it is due, as it does through the ALSA sequencer.
     const int cpuSeconds = std::min(seconds, 10);
-    const Played alone = play({{jack, receiver}}, cpuSeconds, cpuSeconds);
+    const Played alone = play({{jack, receiver}}, around, cpuSeconds, cpuSeconds);
     bench::PlainJackSystem plainSender(listener.portName());
-    const Played both = play({{jack, receiver}, {plainSender, listener}}, 0, seconds);
+    const uint64_t lateBefore = jack.lateMessages();
+    const Played both = play({{jack, receiver}, {plainSender, listener}}, around, 0, seconds);
+    const uint64_t late = jack.lateMessages() - lateBefore;
     const Phase& ahead = both.phases[0];
     const Phase& plain = both.phases[1];
 
@@ -340,20 +392,32 @@ int run(int seconds, bool loaded) {
     if (load) {
         std::printf("loaded: 2 busy loops and a JACK client stalling 15 ms every 2 s (%d stalls)\n",
                     load->stalls());
+    } else if (worker) {
+        std::printf(
+            "graph: a JACK client working 0.3 to 2.5 ms per cycle in front of the program, "
+            "feeding its MIDI input\n");
+    } else {
+        std::printf("calm\n");
     }
-    std::printf("%-30s %9s %12s %11s %8s %8s %8s\n", "", "messages", "tempo (BPM)", "error",
+    std::printf("%-36s %9s %12s %11s %8s %8s %8s\n", "", "messages", "tempo (BPM)", "error",
                 "p50 ms", "p99 ms", "max ms");
     // Measured from the moment the Start byte left the engine.
     print("thread path (send times)", measure(plain.sent, plain.sent.front().ns));
     printAgainstIdeal("JACK axis, plain sender", plain.arrived, plain);
     printAgainstIdeal("JACK axis, program", ahead.arrived, ahead);
+    printAgainstIdeal("JACK axis, program, estimate agreed", ahead.agreed, ahead);
     const Figures plainHeard =
         printAgainstIdeal("receiver clock, plain sender", plain.heard, plain);
     const Figures heard = printAgainstIdeal("receiver clock, program", ahead.heard, ahead);
-    std::printf("program / plain sender at the receiver's clock: p99 %.2f, max %.2f\n",
-                heard.p99Ms / plainHeard.p99Ms, heard.maxMs / plainHeard.maxMs);
-    std::printf("program's JACK output: late %llu, dropped %llu\n",
-                static_cast<unsigned long long>(jack.lateMessages()),
+    const Figures plainFramed = printAgainstIdeal("frame clock, plain sender", plain.framed, plain);
+    const Figures framed = printAgainstIdeal("frame clock, program", ahead.framed, ahead);
+    printRatios("receiver's clock", heard, plainHeard);
+    printRatios("frame clock", framed, plainFramed);
+    std::printf("frame clock: %zu and %zu stretches between restarts of the driver's timing\n",
+                ahead.stretches, plain.stretches);
+    std::printf("program's JACK output: late %llu of %zu (%.2f %%), dropped %llu\n",
+                static_cast<unsigned long long>(late), ahead.sent.size(),
+                100.0 * static_cast<double>(late) / static_cast<double>(ahead.sent.size()),
                 static_cast<unsigned long long>(jack.droppedMessages()));
     std::printf("clock thread CPU: %.3f %% of a core playing\n", alone.clockCpu);
     std::printf("engine and MIDI CPU: %.2f %% of a core playing, %.2f %% stopped\n",
@@ -361,10 +425,11 @@ int run(int seconds, bool loaded) {
     std::printf("the receiver's JACK thread, a client that only reads its input: %.2f %% stopped\n",
                 alone.receiverCpu);
     std::printf(
-        "targets: tempo error below 0.01 %%; thread path p99 below 0.5 ms, max below 2 ms; "
-        "calm: JACK axis p99 below 0.1 ms, max below 0.5 ms, receiver clock p50 below 0.1 ms and "
-        "p99 below the plain sender's; loaded: receiver clock p99 and max no worse than the "
-        "plain sender's, tempo error below 0.001 %%; CPU below 3 %% playing, 0.5 %% stopped\n");
+        "targets: tempo error below 0.001 %%; thread path p99 below 0.5 ms, max below 2 ms; "
+        "frame clock: program p50 at most 0.15 ms, and with the client in front p99 no more than "
+        "the plain sender's; receiver's clock: program p99 no more than the plain sender's; calm: "
+        "JACK axis where the estimate agreed p99 below 0.1 ms; CPU below 3 %% playing, 0.5 %% "
+        "stopped\n");
     return 0;
 }
 
@@ -373,14 +438,18 @@ int run(int seconds, bool loaded) {
 
 int main(int argc, char* argv[]) {
     const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
-    const bool loaded = argc > 2 && std::string(argv[2]) == "loaded";
-    if (seconds < 1 || (argc > 2 && !loaded) || argc > 3) {
+    const std::string mode = argc > 2 ? argv[2] : "";
+    const bool known = mode.empty() || mode == "loaded" || mode == "graph";
+    if (seconds < 1 || !known || argc > 3) {
         std::fprintf(stderr,
-                     "usage: engine_timing [seconds of playback per pass, default 30] [loaded]\n");
+                     "usage: engine_timing [seconds of playback per pass, default 30] "
+                     "[loaded | graph]\n");
         return 2;
     }
     try {
-        return kelmora::run(seconds, loaded);
+        return kelmora::run(seconds, mode == "loaded"  ? kelmora::Mode::loaded
+                                     : mode == "graph" ? kelmora::Mode::graph
+                                                       : kelmora::Mode::calm);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "engine_timing: %s\n", e.what());
         return 1;

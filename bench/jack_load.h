@@ -23,6 +23,8 @@ public:
 
     // Callbacks that stalled so far.
     int stalls() const { return stalls_.load(); }
+    // The stalling client's JACK thread.
+    pthread_t thread() const { return jack_client_thread_id(client_); }
 
 private:
     static int process(jack_nframes_t frames, void* self);

@@ -5,19 +5,24 @@
 
 namespace kelmora {
 
-bool estimateAgrees(const JackCycleEstimate& estimate, int64_t calledNs, int64_t periodNs,
+int64_t driverWakeUpNs(int64_t nowNs, int64_t framesSinceStart, int64_t sampleRate) {
+    if (sampleRate <= 0) return nowNs;
+    return nowNs - framesSinceStart * 1'000'000'000 / sampleRate;
+}
+
+bool estimateAgrees(const JackCycleEstimate& estimate, int64_t wakeUpNs, int64_t periodNs,
                     int64_t startToleranceNs) {
-    return std::abs(calledNs - estimate.startNs) <= startToleranceNs &&
+    return std::abs(wakeUpNs - estimate.startNs) <= startToleranceNs &&
            std::abs(estimate.lengthNs - periodNs) <= kCycleEstimateToleranceNs;
 }
 
 JackCycle placeCycle(int64_t frames, int64_t sampleRate,
-                     const std::optional<JackCycleEstimate>& estimate, int64_t calledNs) {
-    if (sampleRate <= 0) return {frames, calledNs, 0, 0};
+                     const std::optional<JackCycleEstimate>& estimate, int64_t wakeUpNs) {
+    if (sampleRate <= 0) return {frames, wakeUpNs, 0, 0};
     const int64_t periodNs = frames * 1'000'000'000 / sampleRate;
-    if (estimate.has_value() && estimateAgrees(*estimate, calledNs, periodNs))
+    if (estimate.has_value() && estimateAgrees(*estimate, wakeUpNs, periodNs))
         return {frames, estimate->startNs, estimate->lengthNs, periodNs};
-    return {frames, calledNs, periodNs, periodNs};
+    return {frames, wakeUpNs, periodNs, periodNs};
 }
 
 int64_t frameOf(int64_t ns, const JackCycle& c) {

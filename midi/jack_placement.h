@@ -24,23 +24,30 @@ struct JackCycleEstimate {
     int64_t lengthNs = 0;
 };
 
-// How far JACK's estimate may lie from what the process callback sees for itself before the
-// callback's own reading is taken instead: more than a callback woken late on a healthy machine
-// is behind, far less than the spread of a sender that writes at the start of each cycle.
+// How far JACK's estimate may lie from the driver's wake-up before the wake-up is taken instead:
+// more than a driver woken late on a healthy machine is behind, far less than the spread of a
+// sender that writes at the start of each cycle.
 inline constexpr int64_t kCycleEstimateToleranceNs = 500'000;
 
-// Whether JACK's estimate agrees with a process callback called at `calledNs`: its start within
-// `startToleranceNs` of the call, its length within the tolerance of one nominal period.
-bool estimateAgrees(const JackCycleEstimate& estimate, int64_t calledNs, int64_t periodNs,
+// The driver's wake-up for the cycle: the time `nowNs` read in a process callback less the
+// `framesSinceStart` JACK counts since then (jack_frames_since_cycle_start). JACK counts them from
+// the wake-up itself, not from its filtered estimate, so a callback that runs late (behind other
+// clients in the graph, or woken late) finds the same wake-up, to within the frame JACK rounds
+// down.
+int64_t driverWakeUpNs(int64_t nowNs, int64_t framesSinceStart, int64_t sampleRate);
+
+// Whether JACK's estimate agrees with the driver's wake-up at `wakeUpNs`: its start within
+// `startToleranceNs` of the wake-up, its length within the tolerance of one nominal period.
+bool estimateAgrees(const JackCycleEstimate& estimate, int64_t wakeUpNs, int64_t periodNs,
                     int64_t startToleranceNs = kCycleEstimateToleranceNs);
 
-// The cycle whose process callback was called at `calledNs`. JACK's estimate is a filtered one:
-// after an overrun it can be tens of milliseconds off and its period far too long, for seconds.
-// So it is taken only while it agrees with the callback's call, within the tolerance, and its
-// period with the nominal one; otherwise the cycle begins at the call and lasts one period, and
-// the estimate's error is never carried from one cycle to the next.
+// The cycle the driver woke up for at `wakeUpNs`. JACK's estimate is a filtered one: after an
+// overrun it can be tens of milliseconds off and its period far too long, for seconds. So it is
+// taken only while it agrees with the wake-up, within the tolerance, and its period with the
+// nominal one; otherwise the cycle begins at the wake-up and lasts one period, and the estimate's
+// error is never carried from one cycle to the next.
 JackCycle placeCycle(int64_t frames, int64_t sampleRate,
-                     const std::optional<JackCycleEstimate>& estimate, int64_t calledNs);
+                     const std::optional<JackCycleEstimate>& estimate, int64_t wakeUpNs);
 
 // The frame of cycle `c` where a message due at `ns` plays, one period late: `frames` or more
 // when it belongs to a later cycle, below 0 when it belonged to an earlier one.

@@ -2,17 +2,16 @@
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <thread>
 
 #include "input_queue.h"
+#include "jack_cycle_reading.h"
 #include "jack_placement.h"
 #include "monotonic_clock.h"
 #include "realtime_ring.h"
@@ -282,27 +281,10 @@ private:
             listener->connectionLost();
     }
 
-    // The monotonic clock less JACK's microsecond clock, which is another clock and may drift
-    // from it, is read side by side with the call each cycle, and kept from the last good reading
-    // when something came between the two.
     JackCycle cycle(jack_nframes_t frames) {
-        const auto before = static_cast<int64_t>(jack_get_time());
-        const int64_t calledNs = monotonicNs();
-        const auto after = static_cast<int64_t>(jack_get_time());
-        if (after - before <= 2 || clockOffsetNs_ == 0) {
-            clockOffsetNs_ = calledNs - (before + after) * 500;
-        }
-        jack_nframes_t firstFrame = 0;
-        jack_time_t start = 0;
-        jack_time_t next = 0;
-        float period = 0;
-        std::optional<JackCycleEstimate> estimate;
-        if (jack_get_cycle_times(client_, &firstFrame, &start, &next, &period) == 0 &&
-            next > start) {
-            estimate = JackCycleEstimate{static_cast<int64_t>(start) * 1000 + clockOffsetNs_,
-                                         static_cast<int64_t>(next - start) * 1000};
-        }
-        return placeCycle(frames, jack_get_sample_rate(client_), estimate, calledNs);
+        const JackCycleReading reading = cycleReader_.read(client_);
+        return placeCycle(frames, jack_get_sample_rate(client_), reading.estimate,
+                          reading.wakeUpNs);
     }
 
     // Every waiting message due in this cycle, earliest first across the senders.
@@ -341,7 +323,7 @@ private:
 
     jack_client_t* client_;
     JackReports& reports_;
-    int64_t clockOffsetNs_ = 0;  // JACK's process thread's alone
+    JackCycleReader cycleReader_;  // JACK's process thread's alone
     // The window thread's alone.
     bool active_ = false;
     bool closed_ = false;

@@ -28,9 +28,10 @@ struct JackReports {
 // JACK port and so one connection. JACK's process thread places each message at the frame where
 // its ideal time (sendAt; send() takes the time of the call) falls, one period later, so every
 // message keeps its spacing to the sample: on JACK's estimate of the cycle's times while it agrees
-// with when the process callback runs, else on the callback's own time (jack_placement.h). Ports
-// take messages up to leadNs() before their time; one that comes too late for its frame goes at the
-// start of the next cycle and is counted.
+// with the driver's wake-up for the cycle, else from the wake-up itself (jack_placement.h), so
+// that where the callback runs in the graph, and how late, moves nothing. Ports take messages up
+// to leadNs() before their time; one that comes too late for its frame goes at the start of the
+// next cycle and is counted.
 //
 // Input. Arriving messages go to the queue's receive() on JACK's process thread.
 //

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "jack_receiver.h"
 #include "jack_server.h"
 #include "midi/jack_system.h"
+#include "midi_device_named.h"
 #include "notification_pump.h"
 
 namespace kelmora::test {
@@ -21,12 +25,7 @@ public:
 };
 
 std::unique_ptr<MidiOutPort> openReceiverPort(JackMidiSystem& midi) {
-    for (int device = 0; device < midi.outputDeviceCount(); ++device) {
-        if (midi.outputDeviceName(device) == JackReceiver::kPortName) {
-            return midi.openOutPort(device);
-        }
-    }
-    return nullptr;
+    return midi.openOutPort(deviceNamed(midi, JackReceiver::kPortName));
 }
 
 // The server stops while a port is open: the listener hears of it, sending drops without
@@ -62,6 +61,27 @@ TEST(JackMidiSystem, OpensPortsAgainOnceAServerIsBackAfterOneWentAway) {
     }));
     lostPort.reset();
     midi.setConnectionListener(nullptr);
+}
+
+// The driver's wake-up for each cycle, as a process callback reads it on the monotonic clock,
+// comes before the callback runs (JACK rounds the frames since the wake-up down: by up to a frame
+// less), and shortly before for a client alone in the graph. JACK's own clock is another one,
+// hundreds of milliseconds apart from the monotonic clock on some machines.
+TEST(JackCycleReader, FindsTheDriversWakeUpJustBeforeTheCallbackOnTheMonotonicClock) {
+    const JackServer server;
+    const JackReceiver receiver;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::vector<JackReceiver::Cycle> cycles = receiver.cycles();
+    ASSERT_GT(cycles.size(), 20u);
+    const int64_t frameNs = 1'000'000'000 / receiver.sampleRate() + 1;
+    std::vector<int64_t> lateNs;
+    for (const JackReceiver::Cycle& c : cycles) {
+        EXPECT_LE(c.wakeUpNs, c.calledNs + frameNs + 2'000);
+        lateNs.push_back(c.calledNs - c.wakeUpNs);
+    }
+    std::ranges::sort(lateNs);
+    EXPECT_LT(lateNs[lateNs.size() / 2], 2'000'000) << "the callback runs this long after the "
+                                                       "wake-up, half the time";
 }
 
 }  // namespace

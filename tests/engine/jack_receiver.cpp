@@ -1,10 +1,10 @@
 #include "jack_receiver.h"
 
 #include <jack/midiport.h>
-#include <time.h>
 
 #include <stdexcept>
 
+#include "midi/jack_cycle_reading.h"
 #include "midi/jack_placement.h"
 #include "midi/monotonic_clock.h"
 
@@ -12,6 +12,7 @@ namespace kelmora::test {
 
 JackReceiver::JackReceiver(std::size_t expected, const std::string& client) {
     arrivals_.reserve(expected);
+    cycles_.reserve(expected);
     jack_status_t status{};
     client_ = jack_client_open(client.c_str(), JackNoStartServer, &status);
     if (client_ == nullptr) throw std::runtime_error("the receiver found no JACK server");
@@ -40,49 +41,41 @@ std::vector<MessageBytes> JackReceiver::messages() const {
     return out;
 }
 
+std::vector<JackReceiver::Cycle> JackReceiver::cycles() const {
+    const std::lock_guard lock(mutex_);
+    return cycles_;
+}
+
 int JackReceiver::process(jack_nframes_t frames, void* arg) {
     const int64_t calledNs = monotonicNs();
     auto& self = *static_cast<JackReceiver*>(arg);
-    jack_nframes_t firstFrame = 0;
-    jack_time_t start = 0;
-    jack_time_t next = 0;
-    float period = 0;
-    if (jack_get_cycle_times(self.client_, &firstFrame, &start, &next, &period) != 0 ||
-        next <= start) {
-        return 0;
-    }
-    if (firstFrame < self.lastFrame_) ++self.wraps_;
-    self.lastFrame_ = firstFrame;
-    // The monotonic clock less JACK's, from a reading that nothing came between.
-    const auto before = static_cast<int64_t>(jack_get_time());
-    const int64_t now = monotonicNs();
-    const auto after = static_cast<int64_t>(jack_get_time());
-    if (after - before <= 2 || self.clockOffsetNs_ == 0) {
-        self.clockOffsetNs_ = now - (before + after) * 500;
-    }
-    const int64_t startNs = static_cast<int64_t>(start) * 1000 + self.clockOffsetNs_;
-    const double frameNs = static_cast<double>(next - start) * 1000 / frames;
+    const JackCycleReading reading = self.cycleReader_.read(self.client_);
+    if (reading.firstFrame < self.lastFrame_) ++self.wraps_;
+    self.lastFrame_ = reading.firstFrame;
+    const uint64_t firstFrame = (self.wraps_ << 32) + reading.firstFrame;
+    const std::lock_guard lock(self.mutex_);
+    self.cycles_.push_back({firstFrame, reading.wakeUpNs, calledNs});
+    if (!reading.estimate.has_value()) return 0;
+    const JackCycleEstimate& estimate = *reading.estimate;
+    const double frameNs = static_cast<double>(estimate.lengthNs) / frames;
     const double nominalFrameNs = 1e9 / jack_get_sample_rate(self.client_);
-    // The sender's callback ran shortly before this one, in the same cycle: with half the
-    // tolerance here, it took the estimate too. And it did in the cycle before, so that none of
-    // this cycle's messages was left over from a cycle it placed by its own reading.
-    const JackCycleEstimate estimate{startNs, static_cast<int64_t>(next - start) * 1000};
+    // The sender read the same wake-up, each reading to within the frame JACK rounds down: with
+    // two frames less tolerance here, it took the estimate too. And it did in the cycle before,
+    // so that none of this cycle's messages was left over from a cycle placed by the wake-up.
     const bool agrees =
-        estimateAgrees(estimate, calledNs, static_cast<int64_t>(frames * nominalFrameNs),
-                       kCycleEstimateToleranceNs / 2);
+        estimateAgrees(estimate, reading.wakeUpNs, static_cast<int64_t>(frames * nominalFrameNs),
+                       kCycleEstimateToleranceNs - static_cast<int64_t>(2 * nominalFrameNs));
     const bool onEstimate = agrees && self.agreed_;
     self.agreed_ = agrees;
     void* buffer = jack_port_get_buffer(self.port_, frames);
     const uint32_t count = jack_midi_get_event_count(buffer);
-    const std::lock_guard lock(self.mutex_);
     for (uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event{};
         if (jack_midi_event_get(&event, buffer, i) != 0) continue;
-        self.arrivals_.push_back({startNs + static_cast<int64_t>(event.time * frameNs),
-                                  calledNs + static_cast<int64_t>(event.time * nominalFrameNs),
-                                  (self.wraps_ << 32) + firstFrame + event.time,
-                                  MessageBytes(event.buffer, event.buffer + event.size),
-                                  onEstimate});
+        self.arrivals_.push_back(
+            {estimate.startNs + static_cast<int64_t>(event.time * frameNs),
+             calledNs + static_cast<int64_t>(event.time * nominalFrameNs), firstFrame + event.time,
+             MessageBytes(event.buffer, event.buffer + event.size), onEstimate});
     }
     return 0;
 }

@@ -11,7 +11,10 @@
 #include "engine/realtime_engine.h"
 #include "jack_receiver.h"
 #include "jack_server.h"
+#include "jack_worker.h"
+#include "midi/input_queue.h"
 #include "midi/jack_system.h"
+#include "midi_device_named.h"
 #include "notification_pump.h"
 #include "reference_playback.h"
 
@@ -26,13 +29,6 @@ public:
     int steps = 0;
 };
 
-int deviceNamed(const MidiSystem& midi, const std::string& name) {
-    for (int device = 0; device < midi.outputDeviceCount(); ++device) {
-        if (midi.outputDeviceName(device) == name) return device;
-    }
-    return -1;
-}
-
 bool hasStop(const std::vector<MessageBytes>& messages) {
     return std::ranges::find(messages, MessageBytes{0xFC}) != messages.end();
 }
@@ -40,10 +36,10 @@ bool hasStop(const std::vector<MessageBytes>& messages) {
 // How far, in frames, each message lands from its tick's time less the constant delay (the
 // median): the messages of tick k follow its clock and are due k * `tickNs` after the run's
 // start. Times are the receiver's, from JACK's mapping of frames to time, which follows the
-// server's sample clock rather than assuming it runs at exactly its nominal rate; so only the
-// messages of cycles whose time JACK's estimate gave right are measured (on a busy machine its
-// estimate is off in many, and the sender then places by its own reading of the clock). What the
-// stop sends is left out: it goes when the stop comes.
+// server's sample clock rather than assuming it runs at exactly its nominal rate; so the messages
+// of every cycle where that estimate agreed with the driver's wake-up are measured (on a busy
+// machine it is off in some, and the sender then places by the wake-up). What the stop sends is
+// left out: it goes when the stop comes.
 std::vector<double> framesOffTheGrid(const std::vector<JackReceiver::Arrival>& arrivals,
                                      double tickNs, double sampleRate) {
     std::vector<double> lateNs;
@@ -62,18 +58,24 @@ std::vector<double> framesOffTheGrid(const std::vector<JackReceiver::Arrival>& a
     return off;
 }
 
-// Two bars at 120 BPM through a JACK server with the dummy driver (48000 Hz): the notes and the
-// clock reach a JACK MIDI input complete and in order, each within a frame of its tick's place
-// after the constant delay where JACK's estimate holds (on a busy machine it may hold nowhere),
-// and nothing is dropped. The ports take
-// messages far further ahead than the program's do, so that what is checked is the placement and
-// not how late a loaded test machine wakes the clock thread.
+// Two bars at 120 BPM through a JACK server with the dummy driver (48000 Hz), behind a client that
+// works 0.3 to 2.5 ms in every cycle and feeds the program's MIDI input, so that the program's
+// callback runs that late: the notes and the clock reach a JACK MIDI input complete and in order,
+// each within a frame of its tick's place after the constant delay wherever JACK's estimate
+// agreed with the driver's wake-up, and nothing is dropped. The ports take messages far further
+// ahead than the program's do, so that what is checked is the placement and not how late a loaded
+// test machine wakes the clock thread.
 TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInputOnTheFrameGrid) {
     const JackServer server;
     const JackReceiver receiver;
     ASSERT_EQ(receiver.sampleRate(), 48000u);
+    const JackWorker worker(300'000, 2'500'000);
     JackMidiSystem midi(100'000'000);
     ASSERT_TRUE(midi.connected());
+    MidiInputQueue input;
+    const std::unique_ptr<MidiInputConnection> fed =
+        midi.openInput(deviceNamed(midi, JackWorker::kPortName, true), input);
+    ASSERT_NE(fed, nullptr);
     const int device = deviceNamed(midi, JackReceiver::kPortName);
     ASSERT_GE(device, 0);
 
@@ -96,6 +98,8 @@ TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInputOnTheFrameGrid) {
     EXPECT_EQ(receiver.messages(), expected.seq);
 
     const std::vector<double> off = framesOffTheGrid(receiver.arrivals(), 2.5e9 / 120, 48000);
+    EXPECT_FALSE(off.empty())
+        << "JACK's estimate agreed with the wake-up in no two cycles in a row";
     double furthest = 0;
     for (const double frames : off) furthest = std::max(furthest, std::abs(frames));
     EXPECT_LE(furthest, 1.0) << "a message lands " << furthest << " frames off";

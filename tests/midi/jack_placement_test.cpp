@@ -15,35 +15,64 @@ constexpr int64_t kFrames = 256;
 constexpr int64_t kRate = 48000;
 constexpr int64_t kPeriodNs = kFrames * 1'000'000'000 / kRate;  // 5.333 ms
 
+// A process callback called `lateNs` after the driver woke up at 1 s, reading JACK's clock and the
+// frames counted since the wake-up as JACK gives them (rounded down), and the frame of cycle 1 s's
+// placement where a message due 1 ms into the cycle before plays.
 struct CycleCase {
     const char* what;
-    std::optional<JackCycleEstimate> estimate;  // with the callback called at 1 s
-    int64_t startNs;                            // of the cycle placed
+    int64_t lateNs;
+    std::optional<JackCycleEstimate> estimate;
+    int64_t startNs;  // of the cycle placed
     int64_t lengthNs;
+    int64_t frame;  // of the message
 };
 
-TEST(JackPlacement, TakesJacksEstimateOnlyWhileItAgreesWithTheCallback) {
-    constexpr int64_t called = 1'000'000'000;
+TEST(JackPlacement, TakesJacksEstimateOnlyWhileItAgreesWithTheDriversWakeUp) {
+    constexpr int64_t wokeUp = 1'000'000'000;
+    // JACK's estimate a little before the wake-up, as a driver woken a little late makes it.
+    constexpr JackCycleEstimate agreeing{wokeUp - 30'000, kPeriodNs};
+    constexpr int64_t dueNs = wokeUp - 30'000 - kPeriodNs + 1'000'000;
     const std::vector<CycleCase> cases{
-        {"healthy: called just after the estimated start",
-         JackCycleEstimate{called - 40'000, kPeriodNs + 20}, called - 40'000, kPeriodNs + 20},
-        {"called late within the tolerance", JackCycleEstimate{called - 450'000, kPeriodNs},
-         called - 450'000, kPeriodNs},
-        {"estimate 58 ms early", JackCycleEstimate{called - 58'000'000, kPeriodNs}, called,
-         kPeriodNs},
-        {"estimate 191 ms late", JackCycleEstimate{called + 191'000'000, kPeriodNs}, called,
-         kPeriodNs},
-        {"period estimated at 6.5 ms", JackCycleEstimate{called - 40'000, 6'500'000}, called,
-         kPeriodNs},
-        {"no estimate", std::nullopt, called, kPeriodNs},
+        {"healthy: called just after the wake-up", 125'000, agreeing, agreeing.startNs, kPeriodNs,
+         48},
+        {"called 1 ms late, the estimate agreeing with the wake-up", 1'000'000, agreeing,
+         agreeing.startNs, kPeriodNs, 48},
+        {"called 3 ms late, the estimate agreeing with the wake-up", 3'000'000, agreeing,
+         agreeing.startNs, kPeriodNs, 48},
+        {"estimate period slightly off", 125'000,
+         JackCycleEstimate{wokeUp - 30'000, kPeriodNs + 20}, wokeUp - 30'000, kPeriodNs + 20, 48},
+        {"estimate 0.45 ms early, within the tolerance", 125'000,
+         JackCycleEstimate{wokeUp - 450'000, kPeriodNs}, wokeUp - 450'000, kPeriodNs, 68},
+        {"estimate 0.45 ms late, within the tolerance", 125'000,
+         JackCycleEstimate{wokeUp + 450'000, kPeriodNs}, wokeUp + 450'000, kPeriodNs, 25},
+        {"estimate 58 ms early", 3'000'000, JackCycleEstimate{wokeUp - 58'000'000, kPeriodNs},
+         wokeUp, kPeriodNs, 47},
+        {"estimate 191 ms late", 3'000'000, JackCycleEstimate{wokeUp + 191'000'000, kPeriodNs},
+         wokeUp, kPeriodNs, 47},
+        {"estimate 0.6 ms early", 125'000, JackCycleEstimate{wokeUp - 600'000, kPeriodNs}, wokeUp,
+         kPeriodNs, 47},
+        {"period estimated at 6.5 ms", 125'000, JackCycleEstimate{wokeUp - 30'000, 6'500'000},
+         wokeUp, kPeriodNs, 47},
+        {"no estimate", 1'000'000, std::nullopt, wokeUp, kPeriodNs, 47},
     };
     for (const CycleCase& c : cases) {
-        const JackCycle cycle = placeCycle(kFrames, kRate, c.estimate, called);
+        const int64_t framesSince = c.lateNs * kRate / 1'000'000'000;
+        const int64_t wakeUp = driverWakeUpNs(wokeUp + c.lateNs, framesSince, kRate);
+        const JackCycle cycle = placeCycle(kFrames, kRate, c.estimate, wakeUp);
         EXPECT_EQ(cycle.startNs, c.startNs) << c.what;
         EXPECT_EQ(cycle.lengthNs, c.lengthNs) << c.what;
         EXPECT_EQ(cycle.delayNs, kPeriodNs) << c.what;
         EXPECT_EQ(cycle.frames, kFrames) << c.what;
+        EXPECT_EQ(frameOf(dueNs, cycle), c.frame) << c.what;
     }
+}
+
+// JACK counts whole frames since the wake-up: what it rounds away makes the wake-up read later,
+// by less than a frame.
+TEST(JackPlacement, ReadsTheWakeUpToTheFrameJackRoundsDown) {
+    EXPECT_EQ(driverWakeUpNs(1'003'000'000, 144, kRate), 1'000'000'000);
+    EXPECT_EQ(driverWakeUpNs(1'003'010'000, 144, kRate), 1'000'010'000);
+    EXPECT_EQ(driverWakeUpNs(1'000'000'000, 0, 0), 1'000'000'000);  // no rate
 }
 
 TEST(JackPlacement, PlacesAMessageAtItsFrameOnePeriodLater) {
@@ -55,18 +84,18 @@ TEST(JackPlacement, PlacesAMessageAtItsFrameOnePeriodLater) {
     EXPECT_EQ(frameOf(0, JackCycle{kFrames, 1'000'000'000, 0, 0}), 0);      // no rate: at once
 }
 
-// Cycles run every period on the monotonic clock while JACK's estimate of their start wanders off
-// by up to 191 ms late and 58 ms early and back, as it does for seconds after an overrun. A
-// message every millisecond, handed over 10 ms ahead, goes out in the first cycle where its frame
-// lies inside it, as the process thread writes it. Heard where a receiver calls the frame (its
-// callback's time plus the frame's offset), no message comes later than offset 0 of the first
-// cycle that runs after its ideal time, plus the one period of delay, and none comes early by
-// more than the tolerance: nothing of the estimate's error stays. (To the frame; a callback
-// called this much after a healthy estimated start would add its lateness, up to the tolerance.)
-TEST(JackPlacement, HoldsTheGridAtTheReceiversClockWhileTheEstimateIsWrong) {
-    constexpr int64_t kFirstCallNs = 1'000'000'000;
+// The driver wakes up every period on the monotonic clock while JACK's estimate of the cycles'
+// starts wanders off by up to 191 ms late and 58 ms early and back, as it does for seconds after
+// an overrun. A message every millisecond, handed over 10 ms ahead, goes out in the first cycle
+// where its frame lies inside it, as the process thread writes it. Heard on a regular clock of the
+// wake-ups (the wake-up plus the frame's offset), no message comes later than offset 0 of the
+// first cycle that begins after its ideal time, plus the one period of delay, and none comes early
+// by more than the tolerance: nothing of the estimate's error stays. (To the frame; an estimate
+// this far off the wake-up would still be taken, moving the cycle by up to the tolerance.)
+TEST(JackPlacement, HoldsTheGridOnTheDriversWakeUpsWhileTheEstimateIsWrong) {
+    constexpr int64_t kFirstWakeUpNs = 1'000'000'000;
     constexpr int kCycles = 600;
-    const auto calledAt = [](int n) { return kFirstCallNs + n * kPeriodNs; };
+    const auto wokeUpAt = [](int n) { return kFirstWakeUpNs + n * kPeriodNs; };
     // The estimate's error over the cycles: right, then running ahead, then behind, then right.
     const auto estimateError = [](int n) -> int64_t {
         if (n < 100 || n >= 500) return 0;
@@ -74,26 +103,27 @@ TEST(JackPlacement, HoldsTheGridAtTheReceiversClockWhileTheEstimateIsWrong) {
         return -58'000'000 + (n - 300) * 290'000;
     };
     std::deque<int64_t> waiting;
-    int64_t nextIdeal = kFirstCallNs;
+    int64_t nextIdeal = kFirstWakeUpNs;
     const int64_t frameNs = 1'000'000'000 / kRate;
     int heard = 0;
     for (int n = 0; n < kCycles; ++n) {
-        const int64_t called = calledAt(n);
-        while (nextIdeal <= called + 10'000'000) {
+        const int64_t wakeUp = wokeUpAt(n);
+        while (nextIdeal <= wakeUp + 10'000'000) {
             waiting.push_back(nextIdeal);
             nextIdeal += 1'000'000;
         }
         const JackCycle cycle = placeCycle(
             kFrames, kRate,
-            JackCycleEstimate{kFirstCallNs + n * kPeriodNs + estimateError(n), kPeriodNs}, called);
+            JackCycleEstimate{kFirstWakeUpNs + n * kPeriodNs + estimateError(n), kPeriodNs},
+            wakeUp);
         while (!waiting.empty() && frameOf(waiting.front(), cycle) < kFrames) {
             const int64_t ideal = waiting.front();
             waiting.pop_front();
             const int64_t arrival =
-                called + std::max<int64_t>(frameOf(ideal, cycle), 0) * (kPeriodNs / kFrames);
+                wakeUp + std::max<int64_t>(frameOf(ideal, cycle), 0) * (kPeriodNs / kFrames);
             int first = 0;
-            while (calledAt(first) <= ideal) ++first;
-            EXPECT_LE(arrival, calledAt(first) + kPeriodNs + frameNs) << "ideal " << ideal;
+            while (wokeUpAt(first) <= ideal) ++first;
+            EXPECT_LE(arrival, wokeUpAt(first) + kPeriodNs + frameNs) << "ideal " << ideal;
             EXPECT_GE(arrival, ideal + kPeriodNs - kCycleEstimateToleranceNs - frameNs)
                 << "ideal " << ideal;
             ++heard;
