@@ -26,7 +26,7 @@ const std::array<const char*, 6> kExportTrackNames{
 };
 
 ExportRenderer::ExportRenderer(const Session& live, MidiFileWriter& writer, int32_t start)
-    : s_(live), writer_(writer), start_(start), position_(start) {
+    : s_(live), writer_(writer), position_(start) {
     trackLastTick_.fill(start);
     const MidiConfig& c = s_.midiConfig;
     for (int m = 0; m < 2; ++m) {

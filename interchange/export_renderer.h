@@ -63,7 +63,6 @@ private:
 
     Session s_;
     MidiFileWriter& writer_;
-    const int32_t start_;
     int32_t position_;
     std::array<int32_t, 6> trackLastTick_{};  // per instrument track, its last event's position
     std::array<int, kModules> step_{};

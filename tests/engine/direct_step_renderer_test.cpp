@@ -15,8 +15,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Sent = std::vector<Bytes>;
 
-constexpr uint8_t k103A = 0x92;  // note-ons of 103A on channel 3, 103B on 4, the 109 on 10
-constexpr uint8_t k103B = 0x93;
+constexpr uint8_t k103A = 0x92;  // note-ons of 103A on channel 3, the 109 on 10
 constexpr uint8_t k109 = 0x99;
 
 // Pattern mode, every module on bank 0 pattern 0, base notes 36, the 103B silent: its pattern
