@@ -106,8 +106,8 @@ int64_t TrackWriter::withinReach(int64_t d, int64_t total) const {
 
 template <class Before, class Stretch>
 void TrackWriter::walkStretches(PatternWalk& walk, Before before, Stretch writeStretch) {
-    // A unit whose first pattern comes at or after the song's end plays nothing; a song of no
-    // bars still plays a first stretch that starts with it, at tick 0.
+    // A unit whose first pattern change comes at or after the song's end plays nothing, but for
+    // one at tick 0 of a song of no bars, which plays its first stretch.
     if (!walk.SONG_Pattern_Setup() || walk.startTime() >= std::max<int64_t>(songEnd_, 1)) {
         before();
         return;
