@@ -106,7 +106,9 @@ int64_t TrackWriter::withinReach(int64_t d, int64_t total) const {
 
 template <class Before, class Stretch>
 void TrackWriter::walkStretches(PatternWalk& walk, Before before, Stretch writeStretch) {
-    if (!walk.SONG_Pattern_Setup()) {
+    // A unit whose first pattern change comes at or after the song's end plays nothing, but for
+    // one at tick 0 of a song of no bars, which plays its first stretch.
+    if (!walk.SONG_Pattern_Setup() || walk.startTime() >= std::max<int64_t>(songEnd_, 1)) {
         before();
         return;
     }

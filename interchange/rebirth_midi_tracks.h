@@ -39,7 +39,9 @@ constexpr uint32_t kDefaultTempoMicros = 500000;
 
 // The whole file into `writer`, which has begun it. Note and drum tracks end with the stretch
 // that crosses the song's length in bars, written whole up to 32767 song ticks past it; a track
-// that stops before the song's end keeps what its last event left in force up to that end.
+// that stops before the song's end keeps what its last event left in force up to that end, and a
+// unit whose first pattern change comes at or after that end writes no notes (a song of no bars
+// still plays a first stretch from tick 0).
 // Knob tracks copy their song tracks to the end.
 void WriteMidiFile(MidiFileWriter& writer, const RebirthSong& song,
                    const ConverterSettings& settings, ConvertProgress& progress);

@@ -32,12 +32,23 @@ bool PatternWalk::SONG_Pattern_Setup() {
     SONG_Current_Pattern = SONG_Next_Pattern = 0;
     announce(events_[p].value);
     SONG_Current_Pattern = SONG_Next_Pattern;
-    const std::size_t state = std::min(p + 1, events_.size() - 1);
-    SONG_Pattern_Flag = state > p && events_[state].value == 1;
+    SONG_Pattern_Flag = onAt(p);
     // Whatever came before the unit's first pattern is silence before its first stretch.
-    startTime_ = events_[state].time;
-    position_ = state + 1;
+    startTime_ = events_[p].time;
+    // A switch later at the same tick is walked as a stretch of no ticks, which changes nothing.
+    position_ = p + 1;
     return true;
+}
+
+bool PatternWalk::onAt(std::size_t p) const {
+    std::optional<bool> on;
+    for (std::size_t i = 1; i < events_.size(); ++i) {
+        const SongEvent& e = events_[i];
+        if (e.controller != kUnitOnOff) continue;
+        if (e.time > events_[p].time) return on.value_or(e.value != 1);
+        on = e.value == 1;
+    }
+    return on.value_or(true);
 }
 
 PatternChange PatternWalk::SONG_Next_Pattern_Change() {

@@ -29,9 +29,9 @@ public:
     PatternWalk(const SongTrack& track, int64_t songEnd)
         : events_(track.events), songEnd_(songEnd) {}
 
-    // Finds the first pattern change: its pattern plays first, and the event after it says
-    // whether the unit starts on. False when the track announces no pattern (the unit never
-    // plays). The walk then goes on after those two events.
+    // Finds the first pattern change: its pattern plays first, from its tick, and the unit
+    // starts as the track's switches have it there. False when the track announces no pattern
+    // (the unit never plays). The walk then goes on from the event after the pattern change.
     bool SONG_Pattern_Setup();
     // The song ticks up to the next pattern change, on/off switch or the track's end: its last
     // event, or the song's end for a track that stops before it. The walk ends at kTrackEnd.
@@ -49,6 +49,10 @@ public:
 private:
     // A value beyond the unit's patterns announces nothing new.
     void announce(uint8_t pattern);
+    // Whether the unit is on at the tick of the event at `p`: as the last switch at or before
+    // that tick left it, in whatever order the events of that tick come; before any switch, the
+    // opposite of what the first switch makes it, and on in a track without switches.
+    bool onAt(std::size_t p) const;
     bool endsBeforeSong() const { return !events_.empty() && events_.back().time < songEnd_; }
 
     const std::vector<SongEvent>& events_;
