@@ -31,7 +31,7 @@ void songBarChange(Core& core);
 enum class QueuedPattern {
     Kept,     // a move or a paste changes what plays now, not what was queued before it
     Current,  // a new song, or its start: nothing queued for an earlier song survives
-    NextBar,  // song mode begins: the record queues the bar after the position, as playing does
+    NextBar,  // song mode begins: the record queues the bar after the position, as its digits show
 };
 // Whether the module's step inside its pattern is brought to the position as well.
 enum class ModuleStep {
@@ -47,8 +47,8 @@ void showSongAtPosition(Core& core, int m, QueuedPattern queued, ModuleStep step
 // redrawn and sent, and every module its bar with nothing queued. The position, the engine's
 // patterns and song recording stay.
 void showChangedSongAtPosition(Core& core);
-// Back to the start of the song, recording ended; shows the bar readout and each module's
-// pattern digits, and tells the engine only the position.
+// Back to the start of the song, recording ended; shows the bar readout, each module's pattern
+// digits and, with the clock stopped, its step. The engine hears the position and those steps.
 void songReset(Core& core);
 // Song recording, if armed, ends, and the panel shows it ended.
 void endSongRecording(Core& core);
