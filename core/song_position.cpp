@@ -9,34 +9,17 @@
 namespace kelmora {
 namespace {
 
-// Module m's pattern digits: the bar of song step t as current, the bar after it as next.
-void showSongBar(Core& core, int m, int32_t t) {
-    const SongStore& song = core.session.song;
-    core.panel.refreshCurrBankPatt(m);
-    core.panel.setNextBankPatt(m, song.getNextSongBank(m, t), song.getNextSongPatt(m, t));
-}
-
 void songMove(Core& core, int32_t target, bool byBars, bool keepRecording) {
-    Session& s = core.session;
-    SongStore& song = s.song;
-    PerfRecord& r = s.perfRecord;
+    SongStore& song = core.session.song;
     if (byBars) core.panel.setMicroDisplay("");
     const int32_t t = std::clamp(target, 0, kSongSteps - 1);
     if (!byBars) core.panel.setMicroDisplay("[" + std::to_string(t % kStepsPerBar + 1) + "/16]");
     if (!keepRecording) endSongRecording(core);
     song.songTick = t;
     locateKnobs(core);
+    // The clock is stopped for a move (the bar keys pause it), so the steps go with the position.
     for (int m = 0; m < kModules; ++m) {
-        ModuleState state = moduleState(r, m);
-        state.currBank = song.getSongBank(m, t);
-        state.currPatt = song.getSongPatt(m, t);
-        const int length = currentLength(r, m);
-        s.moduleStep[m] = song.getModuleTick(m, t, length);
-        core.panel.setLEDBarFrame(m, s.moduleStep[m] + (m == s.editSel ? kSteps : 0));
-        core.panel.setLoopPt(m, length);
-        if (m == 2) core.panel.refresh109Patt(r.m109.selDrum);
-        core.engine.SetModuleTick32(m, s.moduleStep[m]);
-        showSongBar(core, m, t);
+        showSongAtPosition(core, m, QueuedPattern::Kept, ModuleStep::AtPosition);
     }
     core.panel.DisplaySongTime(barOf(t));
     core.engine.SetSongTick32(t);
@@ -106,28 +89,52 @@ void songBarChange(Core& core) {
     for (int m = 0; m < kModules; ++m) {
         if (!takeSongBar(s, m, t)) continue;
         s.stepLatch[m] = 0;
-        showSongBar(core, m, t);
+        // The move that reached the bar's first step has placed the steps already.
+        showSongAtPosition(core, m, QueuedPattern::Current, ModuleStep::Kept);
     }
 }
 
-void showSongAtPosition(Core& core) {
+void showSongAtPosition(Core& core, int m, QueuedPattern queued, ModuleStep step) {
     Session& s = core.session;
     const SongStore& song = s.song;
+    PerfRecord& r = s.perfRecord;
     const int32_t t = song.songTick;
-    locateKnobs(core);
-    for (int m = 0; m < kModules; ++m) {
-        ModuleState state = moduleState(s.perfRecord, m);
-        state.currBank = state.nextBank = song.getSongBank(m, t);
-        state.currPatt = state.nextPatt = song.getSongPatt(m, t);
-        showSongBar(core, m, t);
+    const PatternChoice next{song.getNextSongBank(m, t), song.getNextSongPatt(m, t)};
+    ModuleState state = moduleState(r, m);
+    state.currBank = song.getSongBank(m, t);
+    state.currPatt = song.getSongPatt(m, t);
+    if (queued == QueuedPattern::Current) {
+        state.nextBank = state.currBank;
+        state.nextPatt = state.currPatt;
+    } else if (queued == QueuedPattern::NextBar) {
+        state.nextBank = next.bank;
+        state.nextPatt = next.patt;
     }
+    if (step == ModuleStep::AtPosition) {
+        const int length = currentLength(r, m);
+        s.moduleStep[m] = song.getModuleTick(m, t, length);
+        core.panel.setLEDBarFrame(m, s.moduleStep[m] + (m == s.editSel ? kSteps : 0));
+        core.panel.setLoopPt(m, length);
+        if (m == 2) core.panel.refresh109Patt(r.m109.selDrum);
+        core.engine.SetModuleTick32(m, s.moduleStep[m]);
+    }
+    core.panel.refreshCurrBankPatt(m);
+    core.panel.setNextBankPatt(m, next.bank, next.patt);
+}
+
+void showChangedSongAtPosition(Core& core) {
+    locateKnobs(core);
+    // While the clock runs the engine plays its bar to the end and its step messages move the
+    // steps; moving them here would jump what sounds.
+    const ModuleStep step = core.session.bPlaying ? ModuleStep::Kept : ModuleStep::AtPosition;
+    for (int m = 0; m < kModules; ++m) showSongAtPosition(core, m, QueuedPattern::Current, step);
 }
 
 void songReset(Core& core) {
     core.session.song.songTick = 0;
     core.engine.SetSongTick32(0);
     endSongRecording(core);
-    showSongAtPosition(core);
+    showChangedSongAtPosition(core);
     core.panel.DisplaySongTime(0);
 }
 

@@ -27,12 +27,28 @@ bool takeSongBar(Session& s, int m, int32_t t);
 // After a single-step move onto a bar's first step: takes the bar's patterns, carrying a
 // recorded choice on into the next bar while recording and playing.
 void songBarChange(Core& core);
-// After the song changed under the position: each module takes the bar at the position as its
-// current and next pattern, shown with its digits, and each knob its automation value, redrawn
-// and sent. The position, the engine's patterns and song recording stay.
-void showSongAtPosition(Core& core);
-// Back to the start of the song, recording ended; shows the bar readout and each module's
-// pattern digits, and tells the engine only the position.
+// What a module's record holds as its next pattern once it shows the song's bar at the position.
+enum class QueuedPattern {
+    Kept,     // a move or a paste changes what plays now, not what was queued before it
+    Current,  // a new song, or its start: nothing queued for an earlier song survives
+    NextBar,  // song mode begins: the record queues the bar after the position, as its digits show
+};
+// Whether the module's step inside its pattern is brought to the position as well.
+enum class ModuleStep {
+    Kept,        // the engine's, which goes on from where it is
+    AtPosition,  // where the song has the module at the position, with the clock stopped
+};
+// Module m shows the song at the position: the bar's bank and pattern become its current
+// pattern, `queued` its next, and its digits show that bar and the bar after it. With
+// ModuleStep::AtPosition its step follows, shown on its step lamps with its loop readout (and
+// the 109's lane) and told to the engine. The knobs are the caller's business.
+void showSongAtPosition(Core& core, int m, QueuedPattern queued, ModuleStep step);
+// After the song changed under the position: each knob takes its automation value there,
+// redrawn and sent, and every module its bar with nothing queued. The position, the engine's
+// patterns and song recording stay.
+void showChangedSongAtPosition(Core& core);
+// Back to the start of the song, recording ended; shows the bar readout, each module's pattern
+// digits and, with the clock stopped, its step. The engine hears the position and those steps.
 void songReset(Core& core);
 // Song recording, if armed, ends, and the panel shows it ended.
 void endSongRecording(Core& core);

@@ -30,7 +30,7 @@ void RebirthImportCommands::mnuFileImportRebPatt_Click() {
     const bool imported = RebirthToKelmora().has_value();
     // Also after a cancel: the unchanged patterns go to the engine again.
     sendImportedPatterns();
-    if (imported) keepForPatternMode(core_.session);
+    if (imported) showSongAfterImport();
 }
 
 void RebirthImportCommands::mnuFileRebirthImport_Click() {
@@ -39,13 +39,16 @@ void RebirthImportCommands::mnuFileRebirthImport_Click() {
     if (!file) return;
     dialogs_.setBusyPointer(true);
     sendImportedPatterns();
-    keepForPatternMode(core_.session);
-    if (file->songTracksDecoded()) {
-        importRebirthSong(core_.session, file->song.tracks);
-        // Song mode plays the imported song from here on; the panel shows it at once.
-        if (core_.session.bSongMode) showSongAtPosition(core_);
-    }
+    if (file->songTracksDecoded()) importRebirthSong(core_.session, file->song.tracks);
+    showSongAfterImport();
     dialogs_.setBusyPointer(false);
+}
+
+// Song mode plays the song's automation whatever knob values the file brought, so the panel
+// shows the song once the pattern-mode record has kept those values.
+void RebirthImportCommands::showSongAfterImport() {
+    keepForPatternMode(core_.session);
+    if (core_.session.bSongMode) showChangedSongAtPosition(core_);
 }
 
 bool RebirthImportCommands::readyToImport() {

@@ -33,6 +33,9 @@ private:
     std::optional<RebirthFile> RebirthToKelmora();
     // Module steps to 0, loop points held to 0..15 and every pattern sent to the engine.
     void sendImportedPatterns();
+    // After an import: the pattern-mode record takes it, and in song mode the panel shows the song
+    // at the position.
+    void showSongAfterImport();
 
     Core& core_;
     UserDialogs& dialogs_;

@@ -48,7 +48,7 @@ void initializeSong(Core& core) {
     std::array<int16_t, kKnobs> defaults{};
     for (int k = 0; k < kKnobs; ++k) defaults[k] = defaultKnobValue(k);
     initKnobAutomation(s.automation.knobAutomation, defaults);
-    showSongAtPosition(core);
+    showChangedSongAtPosition(core);
     core.panel.refreshAll();
 }
 

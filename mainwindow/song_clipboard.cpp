@@ -4,6 +4,7 @@
 
 #include "core/knob_automation.h"
 #include "core/module_state.h"
+#include "core/song_position.h"
 #include "midisetup/box_numbers.h"
 
 namespace kelmora {
@@ -21,17 +22,6 @@ void copyAutomation(Session& s, SongCopyBuffer& clip, int m) {
             clip.copyKnobs[step][l] = s.automation.knobAutomation.at(first + step, knobs.first + l);
         }
     }
-}
-
-// The edited module takes the song's bar at the position as current and the next as queued.
-void showSongBar(Core& core, int m) {
-    const SongStore& song = core.session.song;
-    const ModuleState state = moduleState(core.session.perfRecord, m);
-    state.currBank = song.getSongBank(m, song.songTick);
-    state.currPatt = song.getSongPatt(m, song.songTick);
-    core.panel.refreshCurrBankPatt(m);
-    core.panel.setNextBankPatt(m, song.getNextSongBank(m, song.songTick),
-                               song.getNextSongPatt(m, song.songTick));
 }
 
 }  // namespace
@@ -87,7 +77,9 @@ void pasteSongBars(Core& core) {
             cell.bank = clip.copyPatt[i].bank;
             cell.patt = clip.copyPatt[i].patt;
         }
-        showSongBar(core, m);
+        // A paste may run while the song plays, and the engine meets the new bars as it plays
+        // them: the queued pattern and the step stay.
+        showSongAtPosition(core, m, QueuedPattern::Kept, ModuleStep::Kept);
     }
     if (clip.copyKnobLast == 0) return;
     if (sameKind) {

@@ -1,6 +1,7 @@
 #include "core/engine_link.h"
 #include "core/knob_automation.h"
 #include "core/module_state.h"
+#include "core/song_position.h"
 #include "performance_panel.h"
 
 // Switching between pattern mode and song mode. Song mode keeps the pattern-mode record aside
@@ -61,20 +62,13 @@ void PerformancePanel::enterSongMode() {
     DisplaySongTime(barOf(song.songTick));
     setKnobsEnabled(view_, false);
     locateKnobs(*core_);
-    const int32_t t = song.songTick;
+    // The position was taken from the 109's step, and the switch may run while the clock plays
+    // on: the steps stay the engine's. Play places them from the bar's start.
     for (int m = 0; m < kModules; ++m) {
-        const ModuleState state = moduleState(r, m);
-        state.currBank = song.getSongBank(m, t);
-        state.currPatt = song.getSongPatt(m, t);
-        state.nextBank = song.getNextSongBank(m, t);
-        state.nextPatt = song.getNextSongPatt(m, t);
+        showSongAtPosition(*core_, m, QueuedPattern::NextBar, ModuleStep::Kept);
     }
     core_->mainWindow.setModeMenus(true);
     refreshAll();
-    for (int m = 0; m < kModules; ++m) {
-        refreshCurrBankPatt(m);
-        setNextBankPatt(m, song.getNextSongBank(m, t), song.getNextSongPatt(m, t));
-    }
     for (int m = 0; m < kModules; ++m) {
         const PatternChoice current = currentChoice(r, m);
         sendPattToEngine(*core_, m, current.bank, current.patt);

@@ -194,12 +194,18 @@ TEST(SongReset, TakesBarZeroAndTheKnobsOfStepZeroAndShowsThem) {
     const Module103& a = s.perfRecord.m103[0];
     EXPECT_EQ(std::tie(a.currBank, a.currPatt, a.nextBank, a.nextPatt),
               std::make_tuple(2, 5, 2, 5));
-    // Each module's digits: bar 0 as current, bar 1 as next.
+    // Each module at step 0 on its lamps (the edited one's in the strip's second half), its
+    // loop readout and in the engine; its digits: bar 0 as current, bar 1 as next.
     const std::vector<Call> expected = {
         {"SetSongTick32", {0}},         {"songRecordingEnded", {}},
-        {"refreshKnob", {3}},           {"refreshCurrBankPatt", {0}},
-        {"setNextBankPatt", {0, 0, 0}}, {"refreshCurrBankPatt", {1}},
-        {"setNextBankPatt", {1, 0, 0}}, {"refreshCurrBankPatt", {2}},
+        {"refreshKnob", {3}},           {"setLEDBarFrame", {0, 16}},
+        {"setLoopPt", {0, 1}},          {"SetModuleTick32", {0, 0}},
+        {"refreshCurrBankPatt", {0}},   {"setNextBankPatt", {0, 0, 0}},
+        {"setLEDBarFrame", {1, 0}},     {"setLoopPt", {1, 1}},
+        {"SetModuleTick32", {1, 0}},    {"refreshCurrBankPatt", {1}},
+        {"setNextBankPatt", {1, 0, 0}}, {"setLEDBarFrame", {2, 0}},
+        {"setLoopPt", {2, 1}},          {"refresh109Patt", {0}},
+        {"SetModuleTick32", {2, 0}},    {"refreshCurrBankPatt", {2}},
         {"setNextBankPatt", {2, 3, 6}}, {"DisplaySongTime", {0}},
     };
     EXPECT_EQ(t.log.calls(), expected);

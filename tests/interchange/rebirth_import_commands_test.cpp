@@ -164,37 +164,81 @@ TEST_F(RebirthImportCommandsTest, SongImportAlsoFillsTheSongAndItsAutomation) {
     EXPECT_EQ(notice.shown, 0);
 }
 
-// In song mode the panel shows the imported song at the position at once; in pattern mode the
-// song waits for song mode.
-TEST_F(RebirthImportCommandsTest, ASongImportInSongModeShowsTheSongAtThePosition) {
-    for (const bool songMode : {false, true}) {
-        SCOPED_TRACE(songMode ? "song mode" : "pattern mode");
-        s().bSongMode = songMode;
+// After either import in song mode the panel shows the song at the position at once: each
+// module's bar with nothing queued, its step inside its pattern on its lamps and in the engine,
+// and the knobs at the automation there, whatever the file set them to. In pattern mode the
+// record keeps the file's knobs and the song waits for song mode.
+TEST_F(RebirthImportCommandsTest, AnImportInSongModeShowsTheSongAtThePosition) {
+    const struct {
+        const char* name;
+        bool songImport;
+        bool songMode;
+        std::array<int, 4> drums;  // the 109's current and next bank and pattern
+        int cutoff;
+        std::array<int16_t, kModules> steps;
+    } rows[] = {
+        // The song below moves the Cutoff to 55 in bar 2; 103A plays (1, 1), 3 steps long, from
+        // bar 2 and the 109 (3, 7), 6 steps long, from bar 1; 103B (0, 0) of 16 steps throughout.
+        {"pattern import in song mode", false, true, {3, 7, 3, 7}, 55, {2, 5, 3}},
+        {"pattern import in pattern mode", false, false, {1, 4, 1, 4}, 1, {0, 0, 0}},
+        // The imported song moves it to 77 in bar 2 and plays 103A's (1, 1) from bar 0.
+        {"song import in song mode", true, true, {3, 7, 3, 7}, 77, {1, 5, 3}},
+        {"song import in pattern mode", true, false, {1, 4, 1, 4}, 1, {0, 0, 0}},
+    };
+    RebirthFileBuilder file = fixture();
+    file.setLength(2, 31, 6);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        s().bSongMode = row.songMode;
         s().song.songTick = 16 * 2 + 5;
+        s().perfRecord.m103[0].currBank = 0;
         s().perfRecord.m109.currBank = s().perfRecord.m109.nextBank = 1;
         s().perfRecord.m109.currPatt = s().perfRecord.m109.nextPatt = 4;
-        dialogs.openNames = {write(fixture()).string()};
+        s().song.songTable = {};
+        for (int bar = 0; bar < kBars; ++bar) {
+            if (bar >= 2) s().song.songTable[0][bar] = {1, 1, 0};
+            if (bar >= 1) s().song.songTable[2][bar] = {7, 3, 0};
+        }
+        s().automation.knobAutomation.fillLane(0, 0);
+        for (int32_t step = 32; step < kSongSteps; ++step)
+            s().automation.knobAutomation.at(step, 0) = 55;
+        s().moduleStep = {4, 4, 4};
+        dialogs.openNames = {write(file).string()};
         t.log.clear();
-        commands.mnuFileRebirthImport_Click();
+        if (row.songImport) {
+            commands.mnuFileRebirthImport_Click();
+        } else {
+            commands.mnuFileImportRebPatt_Click();
+        }
 
         const Module109& drums = s().perfRecord.m109;
-        const std::array<int, 4> expected =
-            songMode ? std::array{3, 7, 3, 7} : std::array{1, 4, 1, 4};
         EXPECT_EQ(
             (std::array<int, 4>{drums.currBank, drums.currPatt, drums.nextBank, drums.nextPatt}),
-            expected);
-        EXPECT_EQ(s().perfRecord.m103[0].currBank, songMode ? 1 : 0);
-        // Cutoff moved to 77 in bar 2; the pattern import set it to 1.
-        EXPECT_EQ(s().perfRecord.knobValue[0], songMode ? 77 : 1);
-        const std::vector<Call> digits = t.log.named("setNextBankPatt");
-        if (songMode) {
-            EXPECT_EQ(digits, (std::vector<Call>{{"setNextBankPatt", {0, 1, 1}},
-                                                 {"setNextBankPatt", {1, 0, 0}},
-                                                 {"setNextBankPatt", {2, 3, 7}}}));
-            EXPECT_EQ(t.log.named("refreshCurrBankPatt").size(), 3U);
-        } else {
-            EXPECT_TRUE(digits.empty());
+            row.drums);
+        EXPECT_EQ(s().perfRecord.m103[0].currBank, row.songMode ? 1 : 0);
+        EXPECT_EQ(s().perfRecord.knobValue[0], row.cutoff);
+        // The record for pattern mode keeps the file's Cutoff.
+        if (row.songMode) {
+            EXPECT_EQ(s().editSnapshot.knobValue[0], 1);
         }
+        EXPECT_EQ(s().moduleStep, row.steps);
+        std::vector<Call> digits;
+        std::vector<Call> lamps;
+        std::vector<Call> engineSteps;
+        if (row.songMode) {
+            digits = {{"setNextBankPatt", {0, 1, 1}},
+                      {"setNextBankPatt", {1, 0, 0}},
+                      {"setNextBankPatt", {2, 3, 7}}};
+            for (int m = 0; m < kModules; ++m) {
+                // 103A is edited: its lamps are the strip's second half.
+                lamps.push_back({"setLEDBarFrame", {m, row.steps[m] + (m == 0 ? kSteps : 0)}});
+                engineSteps.push_back({"SetModuleTick32", {m, row.steps[m]}});
+            }
+        }
+        EXPECT_EQ(t.log.named("setNextBankPatt"), digits);
+        EXPECT_EQ(t.log.named("refreshCurrBankPatt").size(), digits.size());
+        EXPECT_EQ(t.log.named("setLEDBarFrame"), lamps);
+        EXPECT_EQ(t.log.named("SetModuleTick32"), engineSteps);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <tuple>
 
 #include "core/module_state.h"
@@ -134,27 +135,51 @@ TEST(InitializeCommands, InitBarFromEditModeRewritesOnlyTheCurrentBar) {
     EXPECT_EQ(f.t.log.names().back(), "refreshAll");
 }
 
-// Both commands leave the panel showing the song they made: each module's pattern digits and
-// the knobs at the position, before the whole panel is redrawn.
+// Both commands leave the panel showing the song they made: each module's pattern digits, its
+// step inside its pattern on its step lamps and in the engine, and the knobs at the position,
+// before the whole panel is redrawn. While the clock runs the steps stay the engine's.
 TEST(InitializeCommands, SongInitializersShowTheNewSongsPatternsAndKnobs) {
     const struct {
         const char* name;
         void (*command)(Core&);
+        bool playing;
         int32_t tick;  // the position afterwards
         bool recordingEnds;
-        int (*knob)(int k);  // knob k's value afterwards
+        int (*knob)(int k);                   // knob k's value afterwards
+        std::array<int16_t, kModules> steps;  // each module's step afterwards
     } rows[] = {
-        {"Initialize Song", initializePatternOrSong, 37, false,
-         [](int k) { return k < 12 ? 0 : 100; }},
-        {"Initialize Song from Edit Mode", initSongFromEditMode, 0, true,
-         [](int k) { return k + 40; }},
+        // Bar 2, step 5: patterns of 16, 5 and 4 steps that every bar repeats from bar 0.
+        {"Initialize Song",
+         initializePatternOrSong,
+         false,
+         37,
+         false,
+         [](int k) { return k < 12 ? 0 : 100; },
+         {5, 2, 1}},
+        {"Initialize Song while playing",
+         initializePatternOrSong,
+         true,
+         37,
+         false,
+         [](int k) { return k < 12 ? 0 : 100; },
+         {4, 4, 4}},
+        {"Initialize Song from Edit Mode",
+         initSongFromEditMode,
+         false,
+         0,
+         true,
+         [](int k) { return k + 40; },
+         {0, 0, 0}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         Fixture f;
         fillSnapshot(f.s);
+        f.s.perfRecord.m103[0].pattern[patternIndex(1, 2)].loopPoint = 15;
         f.s.perfRecord.knobValue.fill(9);
         f.s.song.bSongRec = true;
+        f.s.bPlaying = row.playing;
+        f.s.moduleStep = {4, 4, 4};  // where the old song had the modules
         row.command(f.t.core);
         EXPECT_EQ(f.s.song.songTick, row.tick);
         EXPECT_EQ(f.s.song.bSongRec, !row.recordingEnds);
@@ -179,6 +204,18 @@ TEST(InitializeCommands, SongInitializersShowTheNewSongsPatternsAndKnobs) {
             }
         }
         EXPECT_EQ(digits, expected);
+        EXPECT_EQ(f.s.moduleStep, row.steps);
+        // The lamps (103A is edited: the strip's second half) and the engine take the steps.
+        std::vector<test::Call> lamps;
+        std::vector<test::Call> engineSteps;
+        if (!row.playing) {
+            for (int m = 0; m < kModules; ++m) {
+                lamps.push_back({"setLEDBarFrame", {m, row.steps[m] + (m == 0 ? kSteps : 0)}});
+                engineSteps.push_back({"SetModuleTick32", {m, row.steps[m]}});
+            }
+        }
+        EXPECT_EQ(f.t.log.named("setLEDBarFrame"), lamps);
+        EXPECT_EQ(f.t.log.named("SetModuleTick32"), engineSteps);
         EXPECT_EQ(f.t.log.names().back(), "refreshAll");
     }
 }

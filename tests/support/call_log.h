@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ struct Call {
     std::string text{};  // a string argument, where the call has one
 
     bool operator==(const Call&) const = default;
+    // A failed comparison shows the calls by name, not as bytes.
+    friend void PrintTo(const Call& c, std::ostream* os) {
+        *os << c.name << "(";
+        for (std::size_t i = 0; i < c.args.size(); ++i) *os << (i ? ", " : "") << c.args[i];
+        *os << (c.text.empty() ? "" : " \"" + c.text + "\"") << ")";
+    }
 };
 
 // Shared by the fakes of one test, so the order of engine, panel and window calls can be checked.
