@@ -90,6 +90,11 @@ public:
 
     // Greater than 0 when an output device is present: the number of output devices.
     virtual int outputReady() const = 0;
+
+    // Whether every device opened on this MIDI system (by the engine and the input too) is still
+    // reached, after connecting again, by name, to those that went away and came back. A system
+    // that cannot tell answers true.
+    virtual bool devicesConnected() = 0;
 };
 
 }  // namespace kelmora

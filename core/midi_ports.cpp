@@ -1,7 +1,9 @@
 #include "midi_ports.h"
 
 #include <array>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace kelmora {
 namespace {
@@ -9,6 +11,9 @@ namespace {
 constexpr char kMidiWarning[] =
     "Warning: Can't open selected MIDI Device(s) or No MIDI Device(s) Selected.\n"
     "MIDI has been disabled.  Select Midi Devices from Midi Setup.";
+constexpr char kMidiLostWarning[] =
+    "Warning: MIDI has been disconnected.\n"
+    "Press Play or select Midi Devices from Midi Setup to connect again.";
 
 // Drops every status, then lets the timing clock and active sensing through.
 void closeInputFilter(MidiInputControl& in) {
@@ -20,6 +25,19 @@ void closeInputFilter(MidiInputControl& in) {
     in.setStatusFilter(0xF8, false);
 }
 
+// Where the device that the stored index chose is listed now: JACK's lists change order as
+// clients come and go. -1 when it has gone; an index outside the lists read at start-up is taken
+// as it is.
+template <typename Control>
+int32_t deviceNow(const Control& control, const std::vector<std::string>& listed, int16_t device) {
+    if (device < 0 || static_cast<std::size_t>(device) >= listed.size()) return device;
+    const int count = control.deviceCount();
+    for (int i = 0; i < count; ++i) {
+        if (control.deviceName(i) == listed[static_cast<std::size_t>(device)]) return i;
+    }
+    return -1;
+}
+
 }  // namespace
 
 void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity) {
@@ -28,17 +46,22 @@ void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity) {
 }
 
 bool openMidiPorts(Core& core) {
-    const MidiConfig& c = core.session.midiConfig;
+    Session& s = core.session;
+    const MidiConfig& c = s.midiConfig;
     MidiInputControl& in = core.midiIn;
+    const int32_t sync = deviceNow(core.midiOut, s.midiOutNames, c.syncDevice);
+    const int32_t out = deviceNow(core.midiOut, s.midiOutNames, c.outDevice);
+    const int32_t input = deviceNow(in, s.midiInNames, c.inDevice);
     // No input or sync device is a choice; no output device, or a chosen device that does not
-    // open, disables MIDI.
-    const bool syncReady = core.engine.OpenSyncPort32(c.syncDevice) != 0 || c.syncDevice < 0;
-    const bool midiReady = core.engine.OpenMidiPort32(c.outDevice) != 0 && c.outDevice >= 0;
+    // open (or is gone), disables MIDI.
+    const bool syncOpened = core.engine.OpenSyncPort32(sync) != 0;
+    const bool syncReady = c.syncDevice < 0 || (syncOpened && sync >= 0);
+    const bool midiReady = core.engine.OpenMidiPort32(out) != 0 && out >= 0;
     // The program's own notes go to the sequencer port's device.
-    core.midiOut.selectSendDevice(c.outDevice);
+    core.midiOut.selectSendDevice(out);
     core.engine.SetSyncOffset32(c.syncOffset);
     if (core.midiOut.outputReady() > 0) closeInputFilter(in);
-    if (!in.isOpen() && c.inDevice >= 0) in.open(c.inDevice);
+    if (!in.isOpen() && input >= 0) in.open(input);
     if (in.isOpen()) {
         for (uint8_t channel : c.channel) in.setStatusFilter(0x90 + channel, false);
         in.setStatusFilter(0x90 + c.phraseChannel, false);
@@ -47,6 +70,7 @@ bool openMidiPorts(Core& core) {
     }
     const bool inputReady = in.isOpen() || c.inDevice < 0;
     const bool open = syncReady && midiReady && inputReady;
+    s.bMidiReopen = !open;
     if (open) {
         sendNoteOn(core, 15, 1, 0);
         core.pump.yield();
@@ -71,15 +95,19 @@ void loadMidiDeviceLists(Core& core) {
         setup.clearList(list);
         setup.addListEntry(list, kNoDeviceEntry);
     }
+    Session& s = core.session;
+    s.midiInNames.clear();
+    s.midiOutNames.clear();
     const int inputs = core.midiIn.deviceCount();
     for (int i = 0; i < inputs; ++i) {
-        setup.addListEntry(MidiSetupList::ComboMidiIn, core.midiIn.deviceName(i));
+        s.midiInNames.push_back(core.midiIn.deviceName(i));
+        setup.addListEntry(MidiSetupList::ComboMidiIn, s.midiInNames.back());
     }
     const int outputs = core.midiOut.deviceCount();
     for (int i = 0; i < outputs; ++i) {
-        const std::string name = core.midiOut.deviceName(i);
-        setup.addListEntry(MidiSetupList::ComboMidiOut, name);
-        setup.addListEntry(MidiSetupList::ComboSyncOut, name);
+        s.midiOutNames.push_back(core.midiOut.deviceName(i));
+        setup.addListEntry(MidiSetupList::ComboMidiOut, s.midiOutNames.back());
+        setup.addListEntry(MidiSetupList::ComboSyncOut, s.midiOutNames.back());
     }
     c.outDevice = deviceInRange(c.outDevice, outputs);
     setup.selectListEntry(MidiSetupList::ComboMidiOut, listEntryOfDevice(c.outDevice));
@@ -107,6 +135,24 @@ void MidiInit(Core& core) {
     for (int k = 0; k < kKnobs; ++k) panel.midiKnobUpdate(k);
     panel.refreshTempo();
     panel.StopPlay();
+}
+
+void reopenMidiPortsForPlay(Core& core) {
+    const Session& s = core.session;
+    // MIDI left off by choice plays as it is.
+    if (s.midiConfig.outDevice < 0) return;
+    if (!s.bMidiReopen && core.midiOut.devicesConnected()) return;
+    closeMidiPorts(core);
+    openMidiPorts(core);
+}
+
+void midiConnectionLost(Core& core) {
+    Session& s = core.session;
+    if (s.bPlaying) core.panel.StopPlay();
+    // The system tells of each loss once. Nothing to tell when no device was chosen.
+    if (s.midiConfig.outDevice < 0) return;
+    s.bMidiReopen = true;
+    core.mainWindow.showMessageBox(kMidiLostWarning);
 }
 
 void MidiMsgEnable(Core& core, bool enable) {

@@ -13,10 +13,17 @@ namespace kelmora {
 // Sends 0x90 + channel, note, velocity at once through the output control, unchecked.
 void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity);
 // Opens both output ports and the input and sets the input filter so that only the messages the
-// program handles get through. True when an output device is chosen and every chosen device is
-// open (no input or sync device is a choice); otherwise the user is warned, and what did open
-// stays open.
+// program handles get through. Each device is opened by its name in the lists read at start-up.
+// True when an output device is chosen and every chosen device is open (no input or sync device
+// is a choice); otherwise the user is warned, and what did open stays open.
 bool openMidiPorts(Core& core);
+// Play: when a chosen device is not open, or has lost its connection (a JACK server or device
+// that went away), closes and opens the ports again as start-up does, by the devices' names,
+// with its warning when they still do not open. Nothing when no output device is chosen.
+void reopenMidiPortsForPlay(Core& core);
+// The MIDI system has gone away (the JACK server stopped): playback stops, the user is told once,
+// and the next Play opens the devices again.
+void midiConnectionLost(Core& core);
 // Closes both output ports, the output control's device and the input; the filter stays as it
 // is.
 void closeMidiPorts(Core& core);

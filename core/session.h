@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "clipboards.h"
 #include "knob_automation.h"
@@ -19,6 +20,13 @@ struct Session {
     PerfRecord perfRecord{};
     PerfRecord editSnapshot{};  // the pattern-mode record kept while song mode is on
     MidiConfig midiConfig{};
+    // The device lists as read at start-up, which MIDI Setup shows: the stored device indexes are
+    // positions in them, and each device is opened by its name there, wherever JACK lists it now.
+    std::vector<std::string> midiInNames;
+    std::vector<std::string> midiOutNames;
+    // A chosen MIDI device did not open at the last opening, or MIDI has been lost since: the next
+    // Play opens the devices again first.
+    bool bMidiReopen = false;
 
     int16_t editSel = 0;  // module edited on the panel
     bool bDirty = false;

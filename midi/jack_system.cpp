@@ -77,6 +77,7 @@ public:
         auto made = std::shared_ptr<JackClient>(new JackClient(client, reports));
         jack_set_process_callback(client, &JackClient::process, made.get());
         jack_on_info_shutdown(client, &JackClient::shutDown, made.get());
+        jack_set_port_registration_callback(client, &JackClient::portRegistered, made.get());
         return made;
     }
 
@@ -114,6 +115,20 @@ public:
         }
         jack_free(static_cast<void*>(ports));
         return names;
+    }
+
+    // Connects again each port in use whose device went away and is back under the same name;
+    // false when a device is still missing or the server has gone.
+    bool reconnect() {
+        if (lost()) return false;
+        bool all = true;
+        for (OutSlot& out : outs_) {
+            if (!out.device.empty()) all &= reach(out.port.load(), out.device, true);
+        }
+        for (InSlot& in : ins_) {
+            if (!in.device.empty()) all &= reach(in.port.load(), in.device, false);
+        }
+        return all;
     }
 
     // A sender on the port connected to `device`, connecting a free port first; -1s when none.
@@ -217,6 +232,13 @@ private:
         out.device.clear();
     }
 
+    bool reach(jack_port_t* port, const std::string& device, bool sending) {
+        if (jack_port_connected_to(port, device.c_str())) return true;
+        const char* own = jack_port_name(port);
+        return jack_connect(client_, sending ? own : device.c_str(),
+                            sending ? device.c_str() : own) == 0;
+    }
+
     jack_port_t* portOf(std::atomic<jack_port_t*>& slot, const std::string& name,
                         unsigned long flags) {
         if (slot.load() == nullptr && !lost()) {
@@ -279,6 +301,13 @@ private:
         self->lost_.store(true, std::memory_order_release);
         if (MidiConnectionListener* listener = self->reports_.listener.load())
             listener->connectionLost();
+    }
+
+    // JACK's notification thread. The window thread connects again (reconnect()) when told.
+    static void portRegistered(jack_port_id_t /*port*/, int registered, void* arg) {
+        auto* self = static_cast<JackClient*>(arg);
+        MidiConnectionListener* listener = self->reports_.listener.load();
+        if (registered != 0 && listener != nullptr) listener->deviceAppeared();
     }
 
     JackCycle cycle(jack_nframes_t frames) {
@@ -393,6 +422,11 @@ std::shared_ptr<JackClient> JackMidiSystem::client() const {
     }
     if (client_ == nullptr) client_ = JackClient::open(reports_);
     return client_;
+}
+
+bool JackMidiSystem::devicesConnected() {
+    // Nothing is open without a client; a lost client's ports reach nothing.
+    return client_ == nullptr || client_->reconnect();
 }
 
 bool JackMidiSystem::connected() {

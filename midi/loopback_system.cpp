@@ -49,6 +49,17 @@ int LoopbackSystem::addOutputDevice(std::string name) {
     return static_cast<int>(outputs_.size()) - 1;
 }
 
+void LoopbackSystem::renameInputDevice(int device, std::string name) {
+    const std::lock_guard lock(mutex_);
+    if (inRange(inputs_, device)) inputs_[static_cast<std::size_t>(device)].name = std::move(name);
+}
+
+void LoopbackSystem::renameOutputDevice(int device, std::string name) {
+    const std::lock_guard lock(mutex_);
+    if (inRange(outputs_, device))
+        outputs_[static_cast<std::size_t>(device)].name = std::move(name);
+}
+
 void LoopbackSystem::route(int output, int input) {
     const std::lock_guard lock(mutex_);
     if (inRange(outputs_, output) && inRange(inputs_, input)) {

@@ -19,6 +19,11 @@ public:
     int addInputDevice(std::string name);
     int addOutputDevice(std::string name);
 
+    // As if the device's client had restarted under `name`: it keeps its number, and lists show
+    // the new name.
+    void renameInputDevice(int device, std::string name);
+    void renameOutputDevice(int device, std::string name);
+
     // From now on, what is sent to output device `output` also arrives at input device `input`.
     void route(int output, int input);
     // As if input device `input` received `bytes`: reaches every open connection of that device.

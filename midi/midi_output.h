@@ -20,6 +20,7 @@ public:
     void sendShortMessage(uint8_t status, uint8_t data1, uint8_t data2) override;
 
     int outputReady() const override { return deviceCount(); }
+    bool devicesConnected() override { return system_.devicesConnected(); }
 
 private:
     MidiSystem& system_;

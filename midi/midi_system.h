@@ -33,11 +33,13 @@ public:
 };
 
 // Told, on a thread of the MIDI system, that the system has gone away (a JACK server that
-// stopped): post a wake-up of the window thread and return.
+// stopped), or that a device has appeared, perhaps one that went away and is back: post a wake-up
+// of the window thread and return.
 class MidiConnectionListener {
 public:
     virtual ~MidiConnectionListener() = default;
     virtual void connectionLost() = 0;
+    virtual void deviceAppeared() = 0;
 };
 
 // The devices of one MIDI system. Device i of a list is the same device for every member and for
@@ -61,6 +63,11 @@ public:
     // nullptr for none; set it while nothing is open. A system that cannot go away never calls
     // it.
     virtual void setConnectionListener(MidiConnectionListener* /*listener*/) {}
+
+    // Window thread: whether every port and input opened here still reaches its device, after
+    // connecting again those whose device went away and came back under the same name. False
+    // once the system itself has gone. A system that cannot tell answers true.
+    virtual bool devicesConnected() { return true; }
 };
 
 }  // namespace kelmora

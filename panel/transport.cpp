@@ -50,6 +50,8 @@ void PerformancePanel::playButton() {
 
 void PerformancePanel::startPlayback() {
     Session& s = session_;
+    // Before the first message: devices lost since they were opened are opened again.
+    reopenMidiPortsForPlay(*core_);
     placeModules();
     if (s.bSongMode) {
         for (int m = 0; m < kModules; ++m) engine_.SetModuleTick32(m, s.moduleStep[m]);

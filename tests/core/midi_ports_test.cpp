@@ -182,6 +182,85 @@ TEST(MidiInit, AFailedOpeningWarnsOnceAndIsNotRepeated) {
     EXPECT_EQ(t.log.calls().back(), (Call{"StopPlay"}));
 }
 
+const std::string kLostWarning =
+    "Warning: MIDI has been disconnected.\n"
+    "Press Play or select Midi Devices from Midi Setup to connect again.";
+
+struct ReopenCase {
+    const char* name;
+    int16_t outDevice;    // chosen at start-up, from "Out 0", "Out 1", "Out 2"
+    uint8_t firstResult;  // the engine's answer at start-up
+    bool lost;            // the connection went away after start-up
+    std::vector<std::pair<int, std::string>> renamed;  // output devices by Play
+    std::vector<int32_t> opened;                       // the sequencer port's openings at Play
+    bool warned;                                       // at Play
+    std::vector<std::size_t> probed;                   // probes sent at Play, by device
+};
+
+// Play opens the devices again only when one did not open or the connection was lost, and then
+// by the names the lists showed at start-up, wherever the device is listed now; a loss is told
+// once, a failed reopening with the start-up's warning.
+TEST(ReopenMidiPortsForPlay, OpensLostDevicesAgainByTheirNames) {
+    const ReopenCase cases[] = {
+        {"devices in place", 1, 1, false, {}, {}, false, {0, 0, 0}},
+        {"no output chosen", -1, 1, true, {}, {}, false, {0, 0, 0}},
+        {"a device that did not open", 1, 0, false, {}, {1}, false, {0, 1, 0}},
+        {"lost, then back in its place", 1, 1, true, {}, {1}, false, {0, 1, 0}},
+        {"lost, then back in another place",
+         1,
+         1,
+         true,
+         {{1, "Other"}, {2, "Out 1"}},
+         {2},
+         false,
+         {0, 0, 1}},
+        {"lost and still gone", 1, 1, true, {{1, "Other"}}, {-1}, true, {0, 0, 0}},
+    };
+    for (const ReopenCase& c : cases) {
+        test::TestCore t;
+        Devices d(1, 3);
+        Core core = withDevices(t, d);
+        MidiConfig& config = t.session->midiConfig;
+        config.inDevice = 0;
+        config.outDevice = c.outDevice;
+        config.syncDevice = -1;
+        loadMidiDeviceLists(core);
+        t.engine.midiPortResult = c.firstResult;
+        openMidiPorts(core);
+        t.engine.midiPortResult = 1;
+        if (c.lost) midiConnectionLost(core);
+        EXPECT_EQ(t.log.named("showMessageBox").size(),
+                  (c.firstResult == 0 || c.outDevice < 0 ? 1u : 0u) + (c.lost && c.outDevice >= 0))
+            << c.name;
+        if (c.lost && c.outDevice >= 0) {
+            EXPECT_EQ(t.log.named("showMessageBox").back().text, kLostWarning) << c.name;
+        }
+        for (const auto& [device, name] : c.renamed) d.system.renameOutputDevice(device, name);
+        t.log.clear();
+        std::vector<std::size_t> sentBefore;
+        for (int device = 0; device < 3; ++device) {
+            sentBefore.push_back(std::ranges::count(d.system.sent(device), kProbe));
+        }
+
+        reopenMidiPortsForPlay(core);
+
+        std::vector<Call> opened;
+        for (int32_t device : c.opened) opened.push_back({"OpenMidiPort32", {device}});
+        EXPECT_EQ(t.log.named("OpenMidiPort32"), opened) << c.name;
+        const std::vector<Call> warning{{"showMessageBox", {}, kWarning}};
+        EXPECT_EQ(t.log.named("showMessageBox"), c.warned ? warning : std::vector<Call>{})
+            << c.name;
+        // The input is opened again by its name too.
+        EXPECT_TRUE(d.in.isOpen()) << c.name;
+        std::vector<std::size_t> probes;
+        for (int device = 0; device < 3; ++device) {
+            probes.push_back(std::ranges::count(d.system.sent(device), kProbe) -
+                             sentBefore[device]);
+        }
+        EXPECT_EQ(probes, c.probed) << c.name << ": probes at Play, by device";
+    }
+}
+
 TEST(CloseMidiPorts, ClosesThePortsAndTheInputButNotTheFilter) {
     test::TestCore t;
     configure(*t.session);

@@ -21,6 +21,7 @@ namespace {
 class LossCount : public MidiConnectionListener {
 public:
     void connectionLost() override { ++count; }
+    void deviceAppeared() override {}
     std::atomic<int> count{0};
 };
 

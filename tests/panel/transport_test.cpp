@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/engine_link.h"
+#include "core/midi_ports.h"
 #include "core/song_position.h"
 #include "core/tick_processing.h"
 #include "fake_panel_view.h"
@@ -437,6 +438,32 @@ TEST_F(TransportTest, TheButtonTheAreaAroundItAndSpaceAllToggleAndStopSongsThrou
     s.bSongMode = false;
     panel.Form_KeyDown(32, kShiftMask);
     EXPECT_FALSE(s.bPlaying);
+}
+
+// The MIDI system going away stops playback with one box, however many keys follow; the first
+// Play after it opens the ports again as start-up does (probe included), the later ones do not.
+TEST_F(TransportTest, ALostConnectionIsToldOnceAndTheNextPlayOpensThePortsAgain) {
+    s.midiConfig.syncDevice = -1;
+    loadMidiDeviceLists(core);
+    ASSERT_TRUE(openMidiPorts(core));
+    for (int loss = 1; loss <= 2; ++loss) {
+        playing(false);
+        midiConnectionLost(core);
+        EXPECT_FALSE(s.bPlaying) << loss;
+        for (const int key : {32, int{'Q'}, 32, 32, int{'1'}, 32, 32}) panel.Form_KeyDown(key, 0);
+        EXPECT_TRUE(s.bPlaying) << loss;
+        EXPECT_EQ(t.log.named("showMessageBox"),
+                  (std::vector<Call>{{"showMessageBox",
+                                      {},
+                                      "Warning: MIDI has been disconnected.\n"
+                                      "Press Play or select Midi Devices from Midi Setup to "
+                                      "connect again."}}))
+            << loss;
+        EXPECT_EQ(t.log.named("OpenMidiPort32"), (std::vector<Call>{{"OpenMidiPort32", {0}}}))
+            << loss;
+        EXPECT_EQ(std::ranges::count(sentNow(), Bytes{0x9F, 0x01, 0x00}), 1) << loss;
+        panel.playButton();
+    }
 }
 
 TEST_F(TransportTest, TheStopButtonStopsSongsOnPressAndFromCodeWithItsPressedLook) {
