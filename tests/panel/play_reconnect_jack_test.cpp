@@ -90,7 +90,7 @@ struct PlayThroughJack : ::testing::Test {
 
 // The server killed while playing and started again: playback stops with one box, and the next
 // Play reaches the receiver on the new server with Start and clocks, no MIDI Setup needed. While
-// the server is still away, Play gives the start-up's warning.
+// the server is still away, Play starts at once without a word more: the box told of it.
 TEST_F(PlayThroughJack, PlayConnectsAgainOnceTheServerIsBack) {
     auto server = std::make_unique<JackServer>();
     std::optional<JackReceiver> receiver(std::in_place);
@@ -106,14 +106,14 @@ TEST_F(PlayThroughJack, PlayConnectsAgainOnceTheServerIsBack) {
     ASSERT_EQ(boxes().size(), 1u);
 
     panel.playButton();
-    EXPECT_EQ(boxes().size(), 2u);
-    EXPECT_EQ(boxes().back().text, kWarning);
+    EXPECT_TRUE(s.bPlaying);
+    EXPECT_EQ(boxes().size(), 1u);
     panel.playButton();
 
     server = std::make_unique<JackServer>();
     receiver.emplace();
     panel.playButton();
-    EXPECT_EQ(boxes().size(), 2u);
+    EXPECT_EQ(boxes().size(), 1u);
     EXPECT_TRUE(waitUntil([&] { return startsAndClocks(receiver->messages()); }));
 }
 
