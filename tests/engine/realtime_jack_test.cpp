@@ -101,6 +101,17 @@ void playTwoBarsOnTheFrameGrid(bool& estimateAgreed) {
     EXPECT_LE(furthest, 1.0) << "a message lands " << furthest << " frames off";
 }
 
+// Whether JACK's estimate agrees with the driver's wake-up in two cycles in a row anywhere in as
+// many cycles as the two bars last (4 s), in the same server and beside the same working client,
+// but without the program's client: what the machine alone gives.
+bool estimateAgreesWithoutTheProgram() {
+    const JackServer server;
+    const JackReceiver receiver;
+    const JackWorker worker(300'000, 2'500'000);
+    waitUntil([&] { return receiver.cycles().size() >= 4 * 48000 / 256; });
+    return std::ranges::any_of(receiver.cycles(), &JackReceiver::Cycle::onEstimate);
+}
+
 // Two bars at 120 BPM through a JACK server with the dummy driver (48000 Hz), behind a client that
 // works 0.3 to 2.5 ms in every cycle and feeds the program's MIDI input, so that the program's
 // callback runs that late: the notes and the clock reach a JACK MIDI input complete and in order,
@@ -110,12 +121,16 @@ void playTwoBarsOnTheFrameGrid(bool& estimateAgreed) {
 // test machine wakes the clock thread.
 TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInputOnTheFrameGrid) {
     // Whether JACK's estimate agrees with the wake-up is the machine's business (a busy one
-    // wakes the dummy driver late): tried twice, then skipped.
+    // wakes the dummy driver late): tried twice, then skipped, unless it agrees without the
+    // program's client, which then is what upset it.
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool estimateAgreed = false;
         playTwoBarsOnTheFrameGrid(estimateAgreed);
         if (HasFailure() || estimateAgreed) return;
     }
+    ASSERT_FALSE(estimateAgreesWithoutTheProgram())
+        << "JACK's estimate agreed with the driver's wake-up in no two cycles in a row while the "
+           "program played, twice, but does without the program's client";
     GTEST_SKIP() << "JACK's estimate agreed with the driver's wake-up in no two cycles in a row, "
                     "twice: this machine is too busy to measure the placement on JACK's axis";
 }
