@@ -80,6 +80,7 @@ public:
         jack_set_process_callback(client, &JackClient::process, made.get());
         jack_on_info_shutdown(client, &JackClient::shutDown, made.get());
         jack_set_port_registration_callback(client, &JackClient::portRegistered, made.get());
+        jack_set_graph_order_callback(client, &JackClient::graphChanged, made.get());
         return made;
     }
 
@@ -315,9 +316,16 @@ private:
 
     // JACK's notification thread. The window thread connects again (reconnect()) when told.
     static void portRegistered(jack_port_id_t /*port*/, int registered, void* arg) {
-        auto* self = static_cast<JackClient*>(arg);
-        MidiConnectionListener* listener = self->reports_.listener.load();
-        if (registered != 0 && listener != nullptr) listener->deviceAppeared();
+        if (registered != 0) static_cast<JackClient*>(arg)->tellDeviceAppeared();
+    }
+    // A device's client registers its port before it activates, and JACK connects no port of an
+    // inactive client: its activation, which reorders the graph, is told too.
+    static int graphChanged(void* arg) {
+        static_cast<JackClient*>(arg)->tellDeviceAppeared();
+        return 0;
+    }
+    void tellDeviceAppeared() {
+        if (MidiConnectionListener* listener = reports_.listener.load()) listener->deviceAppeared();
     }
 
     JackCycle cycle(jack_nframes_t frames) {

@@ -37,8 +37,8 @@ public:
 };
 
 // Told, on a thread of the MIDI system, that the system has gone away (a JACK server that
-// stopped), or that a device has appeared, perhaps one that went away and is back: post a wake-up
-// of the window thread and return.
+// stopped), or that a device may have appeared or become ready, perhaps one that went away and is
+// back: post a wake-up of the window thread and return.
 class MidiConnectionListener {
 public:
     virtual ~MidiConnectionListener() = default;

@@ -6,16 +6,21 @@
 
 namespace kelmora::test {
 
-JackSender::JackSender(const std::string& client) {
+JackSender::JackSender(bool active, const std::string& client) {
     jack_status_t status{};
     client_ = jack_client_open(client.c_str(), JackNoStartServer, &status);
     if (client_ == nullptr) throw std::runtime_error("the sender found no JACK server");
     port_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     jack_set_process_callback(client_, &JackSender::process, this);
-    if (port_ == nullptr || jack_activate(client_) != 0) {
+    if (port_ == nullptr) {
         jack_client_close(client_);
         throw std::runtime_error("the sender's JACK port did not open");
     }
+    if (active) activate();
+}
+
+void JackSender::activate() {
+    if (jack_activate(client_) != 0) throw std::runtime_error("the sender did not activate");
 }
 
 JackSender::~JackSender() {

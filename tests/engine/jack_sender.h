@@ -14,12 +14,15 @@ namespace kelmora::test {
 // what send() is given goes out at the start of the next cycle. Needs a running JACK server.
 class JackSender {
 public:
-    explicit JackSender(const std::string& client = "sender");
+    // An inactive sender's port is listed but cannot be connected until activate(), as a
+    // synthesizer's while it loads.
+    explicit JackSender(bool active = true, const std::string& client = "sender");
     ~JackSender();
     JackSender(const JackSender&) = delete;
     JackSender& operator=(const JackSender&) = delete;
 
     static constexpr const char* kPortName = "sender:out";
+    void activate();
     void send(const MessageBytes& bytes);
 
 private:

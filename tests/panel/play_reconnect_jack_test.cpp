@@ -175,8 +175,13 @@ TEST_F(PlayThroughJack, AnInputThatComesBackAfterAFailedPlayIsHeard) {
     EXPECT_EQ(boxes(), (std::vector<Call>{{"showMessageBox", {}, kWarning}}));
     EXPECT_FALSE(midiIn.isOpen());
 
+    // Its client comes back as a synthesizer does: the port first, the activation later.
     news.appeared = false;
-    keys.emplace();
+    keys.emplace(false);
+    deviceAppears();
+    EXPECT_FALSE(midiIn.isOpen()) << "no port of an inactive client connects";
+    news.appeared = false;
+    keys->activate();
     deviceAppears();
     EXPECT_TRUE(midiIn.isOpen());
     const auto controller = static_cast<uint8_t>(0xB0 + s.midiConfig.controlChannel);
