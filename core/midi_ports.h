@@ -26,7 +26,8 @@ void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity);
 bool openMidiPorts(Core& core);
 // Play: when a chosen device is not open, or has lost its connection (a JACK server or device
 // that went away), closes and opens the ports again as start-up does, by the devices' names,
-// with its warning when they still do not open. Nothing when no output device is chosen.
+// with its warning when a device the user has not been told of still does not open. Nothing when
+// no output device is chosen.
 void reopenMidiPortsForPlay(Core& core);
 // A MIDI device has appeared: the devices in use that went away and came back under the same
 // name are connected again, and each chosen device that is not open is opened once it is listed
