@@ -46,7 +46,8 @@ void MidiConnectionWatch::handle() {
     if (lost_.exchange(false, std::memory_order_acq_rel)) {
         kelmora::midiConnectionLost(core_);
     } else {
-        // A device that came back is reached again at once, while playing too.
-        core_.midiOut.devicesConnected();
+        // A device that came back, or a chosen one that did not open, is reached at once, while
+        // playing too.
+        kelmora::openAppearedMidiDevices(core_);
     }
 }

@@ -8,7 +8,8 @@
 
 // Hands what the MIDI system tells on its own threads to the window thread: when the system goes
 // away (the JACK server stopped) playback stops and the user is told; when a device appears, one
-// that went away and came back is connected again. The system's threads only bump an eventfd.
+// that went away and came back is connected again, and a chosen one that is not open is opened.
+// A loss wins over appearances told with it. The system's threads only bump an eventfd.
 // Listens from its creation to its end; made and destroyed while no port is open.
 class MidiConnectionWatch : public kelmora::MidiConnectionListener {
 public:

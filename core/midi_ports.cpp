@@ -25,17 +25,73 @@ void closeInputFilter(MidiInputControl& in) {
     in.setStatusFilter(0xF8, false);
 }
 
+// A chosen device where it is listed now, with the name it was looked up by.
+struct ListedDevice {
+    int32_t index = -1;  // -1 when it has gone
+    std::string name;    // empty when the stored index is taken as it is
+};
+
 // Where the device that the stored index chose is listed now: JACK's lists change order as
-// clients come and go. -1 when it has gone; an index outside the lists read at start-up is taken
-// as it is.
+// clients come and go. An index outside the lists read at start-up (none were listed then) is
+// taken as it is.
 template <typename Control>
-int32_t deviceNow(const Control& control, const std::vector<std::string>& listed, int16_t device) {
-    if (device < 0 || static_cast<std::size_t>(device) >= listed.size()) return device;
+ListedDevice deviceNow(const Control& control, const std::vector<std::string>& listed,
+                       int16_t device) {
+    if (device < 0 || static_cast<std::size_t>(device) >= listed.size()) return {device, {}};
+    const std::string& name = listed[static_cast<std::size_t>(device)];
     const int count = control.deviceCount();
     for (int i = 0; i < count; ++i) {
-        if (control.deviceName(i) == listed[static_cast<std::size_t>(device)]) return i;
+        if (control.deviceName(i) == name) return {i, name};
     }
-    return -1;
+    return {-1, name};
+}
+
+// Whether the device just opened at the index is the one looked up: a port that registered in
+// between moves the others down the list.
+template <typename Control>
+bool isListedDevice(const Control& control, const ListedDevice& device) {
+    return device.name.empty() || control.deviceName(device.index) == device.name;
+}
+
+// Each opens one chosen device in place of what it had open; true when it is ready: open, or for
+// the sync port, none chosen.
+bool openSyncPort(Core& core, int16_t chosen, const ListedDevice& sync) {
+    const bool opened = core.engine.OpenSyncPort32(sync.index) != 0 && sync.index >= 0;
+    const bool listed = !opened || isListedDevice(core.midiOut, sync);
+    if (!listed) core.engine.CloseSyncPort32();
+    return (opened && listed) || chosen < 0;
+}
+
+bool openSequencerPort(Core& core, const ListedDevice& out) {
+    const bool opened = core.engine.OpenMidiPort32(out.index) != 0 && out.index >= 0;
+    const bool listed = !opened || isListedDevice(core.midiOut, out);
+    if (!listed) core.engine.CloseMidiPort32();
+    // The program's own notes go to the sequencer port's device.
+    core.midiOut.selectSendDevice(listed ? out.index : -1);
+    return opened && listed;
+}
+
+bool openInputDevice(Core& core, const ListedDevice& input) {
+    MidiInputControl& in = core.midiIn;
+    if (input.index < 0 || !in.open(input.index)) return false;
+    if (isListedDevice(in, input)) return true;
+    in.close();
+    return false;
+}
+
+// Lets through what the program handles, then starts delivery.
+void startInput(Core& core) {
+    MidiInputControl& in = core.midiIn;
+    const MidiConfig& c = core.session.midiConfig;
+    for (uint8_t channel : c.channel) in.setStatusFilter(0x90 + channel, false);
+    in.setStatusFilter(0x90 + c.phraseChannel, false);
+    in.setStatusFilter(0xB0 + c.controlChannel, false);
+    in.startDelivery();
+}
+
+uint8_t chosenDevices(const MidiConfig& c) {
+    return static_cast<uint8_t>((c.syncDevice >= 0 ? kSyncDeviceBit : 0) | kOutDeviceBit |
+                                (c.inDevice >= 0 ? kInDeviceBit : 0));
 }
 
 }  // namespace
@@ -49,35 +105,31 @@ bool openMidiPorts(Core& core) {
     Session& s = core.session;
     const MidiConfig& c = s.midiConfig;
     MidiInputControl& in = core.midiIn;
-    const int32_t sync = deviceNow(core.midiOut, s.midiOutNames, c.syncDevice);
-    const int32_t out = deviceNow(core.midiOut, s.midiOutNames, c.outDevice);
-    const int32_t input = deviceNow(in, s.midiInNames, c.inDevice);
+    const ListedDevice sync = deviceNow(core.midiOut, s.midiOutNames, c.syncDevice);
+    const ListedDevice out = deviceNow(core.midiOut, s.midiOutNames, c.outDevice);
+    const ListedDevice input = deviceNow(in, s.midiInNames, c.inDevice);
     // No input or sync device is a choice; no output device, or a chosen device that does not
     // open (or is gone), disables MIDI.
-    const bool syncOpened = core.engine.OpenSyncPort32(sync) != 0;
-    const bool syncReady = c.syncDevice < 0 || (syncOpened && sync >= 0);
-    const bool midiReady = core.engine.OpenMidiPort32(out) != 0 && out >= 0;
-    // The program's own notes go to the sequencer port's device.
-    core.midiOut.selectSendDevice(out);
+    const bool syncReady = openSyncPort(core, c.syncDevice, sync);
+    const bool midiReady = openSequencerPort(core, out);
     core.engine.SetSyncOffset32(c.syncOffset);
     if (core.midiOut.outputReady() > 0) closeInputFilter(in);
-    if (!in.isOpen() && input >= 0) in.open(input);
-    if (in.isOpen()) {
-        for (uint8_t channel : c.channel) in.setStatusFilter(0x90 + channel, false);
-        in.setStatusFilter(0x90 + c.phraseChannel, false);
-        in.setStatusFilter(0xB0 + c.controlChannel, false);
-        in.startDelivery();
-    }
+    if (!in.isOpen()) openInputDevice(core, input);
+    if (in.isOpen()) startInput(core);
     const bool inputReady = in.isOpen() || c.inDevice < 0;
-    const bool open = syncReady && midiReady && inputReady;
-    s.bMidiReopen = !open;
-    if (open) {
+    const auto unopened =
+        static_cast<uint8_t>((syncReady ? 0 : kSyncDeviceBit) | (midiReady ? 0 : kOutDeviceBit) |
+                             (inputReady ? 0 : kInDeviceBit));
+    // One warning per failure: devices the user has already been told of do not warn again.
+    const bool told = (unopened & ~s.midiUnopened) == 0;
+    s.midiUnopened = unopened;
+    if (unopened == 0) {
         sendNoteOn(core, 15, 1, 0);
         core.pump.yield();
-    } else {
+    } else if (!told) {
         core.mainWindow.showMessageBox(kMidiWarning);
     }
-    return open;
+    return unopened == 0;
 }
 
 void closeMidiPorts(Core& core) {
@@ -109,17 +161,25 @@ void loadMidiDeviceLists(Core& core) {
         setup.addListEntry(MidiSetupList::ComboMidiOut, s.midiOutNames.back());
         setup.addListEntry(MidiSetupList::ComboSyncOut, s.midiOutNames.back());
     }
-    c.outDevice = deviceInRange(c.outDevice, outputs);
+    bringChosenDevicesIntoLists(s);
     setup.selectListEntry(MidiSetupList::ComboMidiOut, listEntryOfDevice(c.outDevice));
-    c.syncDevice = deviceInRange(c.syncDevice, outputs);
     setup.selectListEntry(MidiSetupList::ComboSyncOut, listEntryOfDevice(c.syncDevice));
-    c.inDevice = deviceInRange(c.inDevice, inputs);
     setup.selectListEntry(MidiSetupList::ComboMidiIn, listEntryOfDevice(c.inDevice));
 }
 
 int16_t deviceInRange(int16_t device, int count) {
     if (device < -1) return -1;
+    // An empty list is a passing state (no JACK server yet), not a machine without devices.
+    if (count == 0) return device;
     return device < count ? device : static_cast<int16_t>(count - 1);
+}
+
+void bringChosenDevicesIntoLists(Session& s) {
+    MidiConfig& c = s.midiConfig;
+    const auto outputs = static_cast<int>(s.midiOutNames.size());
+    c.outDevice = deviceInRange(c.outDevice, outputs);
+    c.syncDevice = deviceInRange(c.syncDevice, outputs);
+    c.inDevice = deviceInRange(c.inDevice, static_cast<int>(s.midiInNames.size()));
 }
 
 void MidiInit(Core& core) {
@@ -141,9 +201,32 @@ void reopenMidiPortsForPlay(Core& core) {
     const Session& s = core.session;
     // MIDI left off by choice plays as it is.
     if (s.midiConfig.outDevice < 0) return;
-    if (!s.bMidiReopen && core.midiOut.devicesConnected()) return;
+    if (s.midiUnopened == 0 && core.midiOut.devicesConnected()) return;
     closeMidiPorts(core);
     openMidiPorts(core);
+}
+
+void openAppearedMidiDevices(Core& core) {
+    Session& s = core.session;
+    core.midiOut.devicesConnected();
+    const uint8_t wanted = s.midiUnopened;
+    if (wanted == 0) return;
+    const MidiConfig& c = s.midiConfig;
+    uint8_t opened = 0;
+    if ((wanted & kSyncDeviceBit) != 0) {
+        const ListedDevice sync = deviceNow(core.midiOut, s.midiOutNames, c.syncDevice);
+        if (sync.index >= 0 && openSyncPort(core, c.syncDevice, sync)) opened |= kSyncDeviceBit;
+    }
+    if ((wanted & kOutDeviceBit) != 0) {
+        const ListedDevice out = deviceNow(core.midiOut, s.midiOutNames, c.outDevice);
+        if (out.index >= 0 && openSequencerPort(core, out)) opened |= kOutDeviceBit;
+    }
+    if ((wanted & kInDeviceBit) != 0 &&
+        openInputDevice(core, deviceNow(core.midiIn, s.midiInNames, c.inDevice))) {
+        startInput(core);
+        opened |= kInDeviceBit;
+    }
+    s.midiUnopened &= static_cast<uint8_t>(~opened);
 }
 
 void midiConnectionLost(Core& core) {
@@ -151,7 +234,8 @@ void midiConnectionLost(Core& core) {
     if (s.bPlaying) core.panel.StopPlay();
     // The system tells of each loss once. Nothing to tell when no device was chosen.
     if (s.midiConfig.outDevice < 0) return;
-    s.bMidiReopen = true;
+    s.midiUnopened = chosenDevices(s.midiConfig);
+    ++s.midiLosses;
     core.mainWindow.showMessageBox(kMidiLostWarning);
 }
 

@@ -10,30 +10,45 @@
 
 namespace kelmora {
 
+// The chosen devices, as bits of Session::midiUnopened.
+inline constexpr uint8_t kSyncDeviceBit = 1;
+inline constexpr uint8_t kOutDeviceBit = 2;
+inline constexpr uint8_t kInDeviceBit = 4;
+
 // Sends 0x90 + channel, note, velocity at once through the output control, unchecked.
 void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity);
 // Opens both output ports and the input and sets the input filter so that only the messages the
 // program handles get through. Each device is opened by its name in the lists read at start-up.
+// A device looked up by its name counts as opened only when the device opened has that name.
 // True when an output device is chosen and every chosen device is open (no input or sync device
-// is a choice); otherwise the user is warned, and what did open stays open.
+// is a choice); otherwise what did open stays open, and the user is warned unless every device
+// that failed did so at the last opening too, or was lost since, and was told then.
 bool openMidiPorts(Core& core);
 // Play: when a chosen device is not open, or has lost its connection (a JACK server or device
 // that went away), closes and opens the ports again as start-up does, by the devices' names,
-// with its warning when they still do not open. Nothing when no output device is chosen.
+// with its warning when a device the user has not been told of still does not open. Nothing when
+// no output device is chosen.
 void reopenMidiPortsForPlay(Core& core);
+// A MIDI device has appeared: the devices in use that went away and came back under the same
+// name are connected again, and each chosen device that is not open is opened once it is listed
+// under its name, stopped or playing. Nothing is told.
+void openAppearedMidiDevices(Core& core);
 // The MIDI system has gone away (the JACK server stopped): playback stops, the user is told once,
 // and the next Play opens the devices again.
 void midiConnectionLost(Core& core);
 // Closes both output ports, the output control's device and the input; the filter stays as it
 // is.
 void closeMidiPorts(Core& core);
-// Fills the MIDI Setup window's device lists, each after its "(none)", and brings the stored
-// device indexes into range: a device that is gone falls back to the last of its list, or to -1
-// (none) when the list is empty.
+// Fills the MIDI Setup window's device lists, each after its "(none)", keeps them as the lists
+// the stored device indexes are positions in, and brings the indexes into range.
 void loadMidiDeviceLists(Core& core);
 // A stored device index brought into a list of `count` devices: kept while the list has that
-// device, else the list's last device (-1 for an empty list); an index below -1 means none.
+// device, else the list's last device; kept as it is when the list is empty. An index below -1
+// means none.
 int16_t deviceInRange(int16_t device, int count);
+// Brings the stored device indexes into range of the lists read at start-up (which MIDI Setup
+// shows), as deviceInRange does: the devices present now move no choice.
+void bringChosenDevicesIntoLists(Session& s);
 // Start-up: opens the ports (twice when the first opening works), redraws the patterns, sends
 // every knob, shows the tempo and makes sure nothing plays.
 void MidiInit(Core& core);

@@ -24,9 +24,13 @@ struct Session {
     // positions in them, and each device is opened by its name there, wherever JACK lists it now.
     std::vector<std::string> midiInNames;
     std::vector<std::string> midiOutNames;
-    // A chosen MIDI device did not open at the last opening, or MIDI has been lost since: the next
-    // Play opens the devices again first.
-    bool bMidiReopen = false;
+    // The chosen MIDI devices (kSyncDeviceBit, kOutDeviceBit, kInDeviceBit) that did not open at
+    // the last opening or have been lost since, each told to the user once: the next Play opens the
+    // devices again first, and one whose port appears is opened at once.
+    uint8_t midiUnopened = 0;
+    // Losses of the MIDI connection told to the user so far: a Play that was starting meanwhile
+    // does not start.
+    uint32_t midiLosses = 0;
 
     int16_t editSel = 0;  // module edited on the panel
     bool bDirty = false;

@@ -1,6 +1,7 @@
 #include "engine_core.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/midi_config.h"
 
@@ -10,6 +11,8 @@ namespace {
 constexpr int kTicksPerStep = 6;
 constexpr int kStepsPerBar = 16;
 constexpr int kSongSteps = 16000;
+// Song Position Pointer has 14 bits; a whole number of bars, so a wrapped position keeps the bar.
+constexpr int kSongPositions = 16384;
 constexpr int64_t kTickNsAtOneBpm = 2'500'000'000;  // a 24th of a quarter note at 1 BPM
 
 int byteArg(int32_t v) {
@@ -62,9 +65,11 @@ void EngineCore::apply(const EngineCommand& command, TickOutput& out) {
             endNotes(seq);
             seqDevice_ = std::max(a[0], -1);
             forgetSent(0, kKnobs - 1);
+            if (seqDevice_ >= 0) portRejoined(EnginePort::Sequencer);
             break;
         case EngineOp::OpenSyncPort32:
             syncDevice_ = std::max(a[0], -1);
+            if (syncDevice_ >= 0) portRejoined(EnginePort::Sync);
             break;
         case EngineOp::CloseMidiPort32:
             endNotes(seq);
@@ -203,13 +208,12 @@ void EngineCore::tick(TickOutput& out) {
     if (!running_) return;
     const uint64_t k = nextTick_++;
     if (k == clockStart_) {
-        if (startFromTop_) {
-            sendSync(realTimeMessage(kMidiStart), out);
-        } else {
-            sendSync(songPositionMessage(startPos_), out);
-            sendSync(realTimeMessage(kMidiContinue), out);
-        }
+        // Every port starts here, also one that joined before: with Start, or from the song
+        // position as a port that joins later does.
+        if (startFromTop_) sendSync(realTimeMessage(kMidiStart), out);
+        joined_.fill(!startFromTop_);
     }
+    if (k >= clockStart_ && (k - clockStart_) % kTicksPerStep == 0) continueJoined(k, out);
     if (k >= clockStart_) sendSync(realTimeMessage(kMidiClock), out);
     if (k < noteStart_) return;
     PortMessages& seq = out.port(EnginePort::Sequencer);
@@ -222,6 +226,10 @@ void EngineCore::tick(TickOutput& out) {
         sendPrepared(seq);
     }
     if (tickOfStep == kTicksPerStep - 1) announceStep(out);
+}
+
+void EngineCore::portRejoined(EnginePort port) {
+    joined_[static_cast<std::size_t>(port)] = true;
 }
 
 void EngineCore::start(TickOutput& out) {
@@ -277,6 +285,17 @@ bool EngineCore::syncIsSeparate() const {
 void EngineCore::sendSync(const MidiMessage& message, TickOutput& out) const {
     out.port(EnginePort::Sequencer).push(message);
     if (syncIsSeparate()) out.port(EnginePort::Sync).push(message);
+}
+
+void EngineCore::continueJoined(uint64_t k, TickOutput& out) {
+    const uint64_t sixteenths = (k - clockStart_) / kTicksPerStep + (startFromTop_ ? 0 : startPos_);
+    const auto position = static_cast<int>(sixteenths % (songMode_ ? kSongSteps : kSongPositions));
+    for (EnginePort port : {EnginePort::Sequencer, EnginePort::Sync}) {
+        const bool joined = std::exchange(joined_[static_cast<std::size_t>(port)], false);
+        if (!joined || (port == EnginePort::Sync && !syncIsSeparate())) continue;
+        out.port(port).push(songPositionMessage(position));
+        out.port(port).push(realTimeMessage(kMidiContinue));
+    }
 }
 
 void EngineCore::beginRun(TickOutput& out) {

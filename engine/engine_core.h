@@ -49,10 +49,15 @@
 // Output. Notes go to the sequencer port only; the clock goes there and to the sync port, unless
 // both are the same device. At the first clock of a run: Start 0xFA in pattern mode or from
 // position 0, else Song Position Pointer (the position in 16ths) and Continue 0xFB; then the timing
-// clock 0xF8 on every tick. The playback delay (SetSyncOffset32, -4..+4 ticks, taken at each start)
-// moves the notes against the clock: positive = notes that many ticks after the clock, negative =
-// the clock that many ticks after the notes. A stop sends Stop 0xFC, then ends every sounding note;
-// closing or reopening the sequencer port ends them too (the owner sends them before it closes).
+// clock 0xF8 on every tick. A port that carries the clock and opens, or whose device is connected
+// again (portRejoined), while running gets Song Position Pointer and Continue just before the next
+// clock that begins a 16th, so that a device following the clock joins in step: the position is
+// that 16th's, counted from the run's start position as the song counts (in pattern mode from 0,
+// modulo 16384); one that joins before the run's first clock gets the run's start. The playback
+// delay (SetSyncOffset32, -4..+4 ticks, taken at each start) moves the notes against the clock:
+// positive = notes that many ticks after the clock, negative = the clock that many ticks after the
+// notes. A stop sends Stop 0xFC, then ends every sounding note; closing or reopening the sequencer
+// port ends them too (the owner sends them before it closes).
 //
 // Controllers. SetController32 sends at once, always. PrepareController32 hands a value over for
 // the step just announced: it goes out at the next tick of the notes, before the notes when that
@@ -76,6 +81,8 @@ public:
     void apply(const EngineCommand& command, TickOutput& out);
     // One clock tick; nothing while stopped.
     void tick(TickOutput& out);
+    // The device of `port` was connected again while the port was open.
+    void portRejoined(EnginePort port);
 
     bool running() const { return running_; }
     uint32_t run() const { return run_; }
@@ -127,6 +134,9 @@ private:
     void sendSync(const MidiMessage& message, TickOutput& out) const;
     bool syncIsSeparate() const;
 
+    // Song Position Pointer and Continue to each port that joined since the last 16th began, at
+    // clock tick k, which begins one.
+    void continueJoined(uint64_t k, TickOutput& out);
     void beginRun(TickOutput& out);
     void announceStep(TickOutput& out);
     void postPatternChanges(const std::array<ModulePlay, kModules>& before, TickOutput& out) const;
@@ -165,7 +175,8 @@ private:
     uint64_t clockStart_ = 0;  // first tick of the clock and of the notes, after the delay
     uint64_t noteStart_ = 0;
     int startPos_ = 0;
-    bool startFromTop_ = true;  // Start rather than Song Position Pointer and Continue
+    bool startFromTop_ = true;      // Start rather than Song Position Pointer and Continue
+    std::array<bool, 2> joined_{};  // by EnginePort: waiting for Song Position Pointer and Continue
 };
 
 }  // namespace kelmora

@@ -163,6 +163,10 @@ void RealtimeEngine::runClock() {
         // going out in one burst.
         if (now - due > kStallNs) runStartNs_ += now - due;
         const int64_t idealNs = runStartNs_ + core_.nextTickTimeNs();
+        for (EnginePort p : {EnginePort::Sequencer, EnginePort::Sync}) {
+            MidiOutPort* port = ports_[index(p)].get();
+            if (port != nullptr && port->takeRejoined()) core_.portRejoined(p);
+        }
         core_.tick(out);
         sendOutput(out, idealNs);
     }

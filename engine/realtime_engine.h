@@ -29,7 +29,9 @@
 // dropped; when the queue is full the caller waits for the clock thread to make room. The port
 // calls open the device here, on the caller's thread, and hand the port over; they return once
 // the clock thread has taken it and given back the port it replaces, which is destroyed here. The
-// notes still sounding on a port are ended through it before it goes.
+// notes still sounding on a port are ended through it before it goes. Before each tick the clock
+// thread asks each port whether its device was connected again (MidiOutPort::takeRejoined()), so
+// that the core brings it in step.
 //
 // Clock thread -> window thread: notifications go into a fixed-size ring, and notificationFd()
 // becomes readable when the ring goes from empty to non-empty. The window thread then calls

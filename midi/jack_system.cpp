@@ -9,6 +9,7 @@
 #include <span>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "input_queue.h"
 #include "jack_cycle_reading.h"
@@ -48,6 +49,7 @@ struct OutSlot {
     std::atomic<jack_port_t*> port{nullptr};
     std::string device;  // what the port is connected to; the window thread's alone
     std::array<Sender, kSendersPerPort> senders;
+    std::atomic<uint32_t> rejoins{0};  // connections made again to the device that came back
 };
 
 struct InSlot {
@@ -78,6 +80,7 @@ public:
         jack_set_process_callback(client, &JackClient::process, made.get());
         jack_on_info_shutdown(client, &JackClient::shutDown, made.get());
         jack_set_port_registration_callback(client, &JackClient::portRegistered, made.get());
+        jack_set_graph_order_callback(client, &JackClient::graphChanged, made.get());
         return made;
     }
 
@@ -123,10 +126,10 @@ public:
         if (lost()) return false;
         bool all = true;
         for (OutSlot& out : outs_) {
-            if (!out.device.empty()) all &= reach(out.port.load(), out.device, true);
+            if (!out.device.empty()) all &= reach(out.port.load(), out.device, &out.rejoins);
         }
         for (InSlot& in : ins_) {
-            if (!in.device.empty()) all &= reach(in.port.load(), in.device, false);
+            if (!in.device.empty()) all &= reach(in.port.load(), in.device, nullptr);
         }
         return all;
     }
@@ -147,6 +150,8 @@ public:
         }
         return {-1, -1};
     }
+
+    const std::atomic<uint32_t>& rejoins(int slot) const { return outs_[slot].rejoins; }
 
     void send(int slot, int sender, const Stamped& message) {
         if (!outs_[slot].senders[sender].ring.push(message)) {
@@ -232,11 +237,17 @@ private:
         out.device.clear();
     }
 
-    bool reach(jack_port_t* port, const std::string& device, bool sending) {
-        if (jack_port_connected_to(port, device.c_str())) return true;
+    // An output port counts the connection it makes in `rejoins`; an input port has none.
+    bool reach(jack_port_t* port, const std::string& device, std::atomic<uint32_t>* rejoins) {
+        // -1 is an error, not a connection.
+        if (jack_port_connected_to(port, device.c_str()) > 0) return true;
         const char* own = jack_port_name(port);
-        return jack_connect(client_, sending ? own : device.c_str(),
-                            sending ? device.c_str() : own) == 0;
+        const bool sending = rejoins != nullptr;
+        const char* from = sending ? own : device.c_str();
+        const char* to = sending ? device.c_str() : own;
+        if (jack_connect(client_, from, to) != 0) return false;
+        if (sending) rejoins->fetch_add(1, std::memory_order_relaxed);
+        return true;
     }
 
     jack_port_t* portOf(std::atomic<jack_port_t*>& slot, const std::string& name,
@@ -305,9 +316,16 @@ private:
 
     // JACK's notification thread. The window thread connects again (reconnect()) when told.
     static void portRegistered(jack_port_id_t /*port*/, int registered, void* arg) {
-        auto* self = static_cast<JackClient*>(arg);
-        MidiConnectionListener* listener = self->reports_.listener.load();
-        if (registered != 0 && listener != nullptr) listener->deviceAppeared();
+        if (registered != 0) static_cast<JackClient*>(arg)->tellDeviceAppeared();
+    }
+    // A device's client registers its port before it activates, and JACK connects no port of an
+    // inactive client: its activation, which reorders the graph, is told too.
+    static int graphChanged(void* arg) {
+        static_cast<JackClient*>(arg)->tellDeviceAppeared();
+        return 0;
+    }
+    void tellDeviceAppeared() {
+        if (MidiConnectionListener* listener = reports_.listener.load()) listener->deviceAppeared();
     }
 
     JackCycle cycle(jack_nframes_t frames) {
@@ -367,7 +385,11 @@ namespace {
 class JackOutPort : public MidiOutPort {
 public:
     JackOutPort(std::shared_ptr<JackClient> client, int slot, int sender, int64_t leadNs)
-        : client_(std::move(client)), slot_(slot), sender_(sender), leadNs_(leadNs) {}
+        : client_(std::move(client)),
+          slot_(slot),
+          sender_(sender),
+          leadNs_(leadNs),
+          rejoinsSeen_(client_->rejoins(slot).load(std::memory_order_relaxed)) {}
     ~JackOutPort() override { client_->closeSender(slot_, sender_); }
     JackOutPort(const JackOutPort&) = delete;
     JackOutPort& operator=(const JackOutPort&) = delete;
@@ -383,12 +405,17 @@ public:
         client_->send(slot_, sender_, message);
     }
     int64_t leadNs() const override { return leadNs_; }
+    bool takeRejoined() override {
+        const uint32_t rejoins = client_->rejoins(slot_).load(std::memory_order_relaxed);
+        return std::exchange(rejoinsSeen_, rejoins) != rejoins;
+    }
 
 private:
     std::shared_ptr<JackClient> client_;
     int slot_;
     int sender_;
     int64_t leadNs_;
+    uint32_t rejoinsSeen_;  // the sending thread's
 };
 
 class JackInputConnection : public MidiInputConnection {

@@ -38,10 +38,11 @@ struct JackReports {
 // The server going away: the listener is told, what is sent from then on is dropped, and the
 // next opening of a port or reading of a list connects to a server anew. A device that goes away
 // and comes back under the same name (its client restarted) is connected again by
-// devicesConnected(), which the window thread calls when the listener hears of a new port. The
-// client is not made until something needs it and is in JACK's graph only while a port is open, so
-// that JACK does not wake it every period for nothing; no JACK server is ever started. Lists and
-// openings belong to the window thread; a port's send to its one sending thread.
+// devicesConnected(), which the window thread calls when the listener hears of a new port; each
+// port open to it then answers takeRejoined() once with true. The client is not made until
+// something needs it and is in JACK's graph only while a port is open, so that JACK does not wake
+// it every period for nothing; no JACK server is ever started. Lists and openings belong to the
+// window thread; a port's send and takeRejoined() to its one sending thread.
 class JackMidiSystem : public MidiSystem {
 public:
     // How early a sender may hand a message over: far beyond the time a woken thread waits for

@@ -24,6 +24,10 @@ public:
     // a sender that hands messages over this early loses nothing when its thread wakes late.
     // 0 for a port that sends at once.
     virtual int64_t leadNs() const { return 0; }
+    // Whether the device was connected again (it went away and came back) since the last call,
+    // so that the sender can bring it in step. The sending thread's: no lock, no wait. False for
+    // a port that cannot tell.
+    virtual bool takeRejoined() { return false; }
 };
 
 // An open input device; once it is destroyed no more messages arrive.
@@ -33,8 +37,8 @@ public:
 };
 
 // Told, on a thread of the MIDI system, that the system has gone away (a JACK server that
-// stopped), or that a device has appeared, perhaps one that went away and is back: post a wake-up
-// of the window thread and return.
+// stopped), or that a device may have appeared or become ready, perhaps one that went away and is
+// back: post a wake-up of the window thread and return.
 class MidiConnectionListener {
 public:
     virtual ~MidiConnectionListener() = default;

@@ -18,11 +18,9 @@ bool mnuOptionsMidiSetup_Click(Core& core) {
 }
 
 MidiSetupChoice activateMidiSetup(Core& core) {
-    MidiConfig& c = core.session.midiConfig;
-    const int outputs = core.midiOut.deviceCount();
-    c.outDevice = deviceInRange(c.outDevice, outputs);
-    c.syncDevice = deviceInRange(c.syncDevice, outputs);
-    c.inDevice = deviceInRange(c.inDevice, core.midiIn.deviceCount());
+    const MidiConfig& c = core.session.midiConfig;
+    // The lists the dialog shows are those of start-up: a device away now stays selected.
+    bringChosenDevicesIntoLists(core.session);
     return {.inDevice = c.inDevice,
             .outDevice = c.outDevice,
             .syncDevice = c.syncDevice,
@@ -45,6 +43,8 @@ void midiSetupOk(Core& core, MidiSetupChoice& choice, const std::function<void()
     saveGlobalConfigOrWarn(core);
     hide();
     closeMidiPorts(core);
+    // A new choice: a device that fails is told of, even one told of before.
+    core.session.midiUnopened = 0;
     openMidiPorts(core);
 }
 

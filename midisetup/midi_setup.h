@@ -28,8 +28,9 @@ inline constexpr const char* kNoMidiDrivers =
 // closed.
 bool mnuOptionsMidiSetup_Click(Core& core);
 
-// Each showing: the stored devices, brought into the present device lists (the stored fields
-// themselves change, also when the dialog is then cancelled), and the stored delay.
+// Each showing: the stored devices, brought into the device lists read at start-up, which the
+// dialog shows (the stored fields themselves change, also when the dialog is then cancelled), and
+// the stored delay.
 MidiSetupChoice activateMidiSetup(Core& core);
 
 // OK: closes the ports, stores the devices and the delay (a delay box that is not a number keeps

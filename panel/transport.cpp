@@ -50,6 +50,7 @@ void PerformancePanel::playButton() {
 
 void PerformancePanel::startPlayback() {
     Session& s = session_;
+    const uint32_t losses = s.midiLosses;
     // Before the first message: devices lost since they were opened are opened again.
     reopenMidiPortsForPlay(*core_);
     placeModules();
@@ -62,6 +63,11 @@ void PerformancePanel::startPlayback() {
     MidiMsgEnable(*core_, false);
     // The window may have closed while events ran.
     if (shuttingDown_) return;
+    // MIDI lost while events ran: its warning is the only word, and nothing plays.
+    if (s.midiLosses != losses) {
+        MidiMsgEnable(*core_, true);
+        return;
+    }
     showFrame(startStopButton, 0, 1);
     s.bPlaying = true;
     const int16_t ms = stepInterval(s.perfRecord.tempo);

@@ -199,7 +199,7 @@ struct ReopenCase {
 
 // Play opens the devices again only when one did not open or the connection was lost, and then
 // by the names the lists showed at start-up, wherever the device is listed now; a loss is told
-// once, a failed reopening with the start-up's warning.
+// once, and a reopening that fails for the devices told of then says nothing more.
 TEST(ReopenMidiPortsForPlay, OpensLostDevicesAgainByTheirNames) {
     const ReopenCase cases[] = {
         {"devices in place", 1, 1, false, {}, {}, false, {0, 0, 0}},
@@ -214,7 +214,7 @@ TEST(ReopenMidiPortsForPlay, OpensLostDevicesAgainByTheirNames) {
          {2},
          false,
          {0, 0, 1}},
-        {"lost and still gone", 1, 1, true, {{1, "Other"}}, {-1}, true, {0, 0, 0}},
+        {"lost and still gone", 1, 1, true, {{1, "Other"}}, {-1}, false, {0, 0, 0}},
     };
     for (const ReopenCase& c : cases) {
         test::TestCore t;
@@ -261,6 +261,156 @@ TEST(ReopenMidiPortsForPlay, OpensLostDevicesAgainByTheirNames) {
     }
 }
 
+std::size_t boxes(const test::TestCore& t) {
+    return t.log.named("showMessageBox").size();
+}
+
+// Devices "In 0" and "Out 0".."Out 2"; the input, "Out 1" as the sequencer device and the sync
+// device chosen; the lists read at start-up.
+struct Chosen {
+    explicit Chosen(int16_t syncDevice) {
+        MidiConfig& config = t.session->midiConfig;
+        config.inDevice = 0;
+        config.outDevice = 1;
+        config.syncDevice = syncDevice;
+        loadMidiDeviceLists(core);
+    }
+    test::TestCore t;
+    Devices d{1, 3};
+    Core core = withDevices(t, d);
+};
+
+// A failure the user has been told of is not told again at each Play, which then starts at once;
+// a device failing that was not told of, or failing again after it opened, is.
+TEST(ReopenMidiPortsForPlay, WarnsOncePerFailure) {
+    Chosen chosen(2);
+    auto& [t, d, core] = chosen;
+    d.system.renameInputDevice(0, "away");
+    MidiInit(core);
+    ASSERT_EQ(boxes(t), 1u);
+    for (int play = 1; play <= 3; ++play) {
+        reopenMidiPortsForPlay(core);
+        EXPECT_EQ(boxes(t), 1u) << "play " << play;
+    }
+    EXPECT_EQ(t.log.named("OpenMidiPort32").size(), 4u) << "each Play tries again";
+
+    t.engine.midiPortResult = 0;
+    reopenMidiPortsForPlay(core);
+    EXPECT_EQ(boxes(t), 2u) << "the sequencer port fails too";
+    t.engine.midiPortResult = 1;
+    reopenMidiPortsForPlay(core);
+    EXPECT_EQ(boxes(t), 2u) << "only the input, told of, still fails";
+
+    d.system.renameInputDevice(0, "In 0");
+    reopenMidiPortsForPlay(core);
+    EXPECT_TRUE(d.in.isOpen());
+    d.system.renameInputDevice(0, "away");
+    midiConnectionLost(core);
+    ASSERT_EQ(boxes(t), 3u);
+    reopenMidiPortsForPlay(core);
+    EXPECT_EQ(boxes(t), 3u) << "the loss told of every device";
+    d.system.renameInputDevice(0, "In 0");
+    reopenMidiPortsForPlay(core);
+    d.system.renameInputDevice(0, "away");
+    closeMidiPorts(core);
+    openMidiPorts(core);
+    EXPECT_EQ(boxes(t), 4u) << "every device opened since: a new failure";
+}
+
+// A port that registers between the lookup of a device by its name and the opening moves the
+// device down the list: what opened at its old place is another device, and counts as not opened.
+TEST(OpenMidiPorts, ADeviceThatMovedWhileOpeningIsNotTakenForTheChosenOne) {
+    Chosen chosen(-1);
+    auto& [t, d, core] = chosen;
+    t.engine.whileOpeningPort = [&] {
+        d.system.renameOutputDevice(1, "newcomer");
+        d.system.renameOutputDevice(2, "Out 1");
+        t.engine.whileOpeningPort = nullptr;
+    };
+
+    EXPECT_FALSE(openMidiPorts(core));
+    EXPECT_EQ(t.log.named("CloseMidiPort32").size(), 1u);
+    EXPECT_EQ(boxes(t), 1u);
+    EXPECT_TRUE(d.system.sent(1).empty()) << "nothing for the newcomer";
+
+    reopenMidiPortsForPlay(core);
+    EXPECT_EQ(t.log.named("OpenMidiPort32").back(), (Call{"OpenMidiPort32", {2}}));
+    EXPECT_EQ(std::ranges::count(d.system.sent(2), kProbe), 1);
+}
+
+// Started before any device was listed (no JACK server yet): the choice is kept, written back,
+// and Play opens the stored positions once devices are present.
+TEST(MidiInit, AStartBeforeAnyDeviceKeepsTheChoiceForPlay) {
+    test::TestCore t;
+    Devices d(0, 0);
+    Core core = withDevices(t, d);
+    MidiConfig& config = t.session->midiConfig;
+    config.inDevice = 1;
+    config.outDevice = 3;
+    config.syncDevice = 2;
+    loadMidiDeviceLists(core);
+    MidiInit(core);
+    EXPECT_EQ(t.log.named("showMessageBox"), (std::vector<Call>{{"showMessageBox", {}, kWarning}}));
+    EXPECT_EQ((std::array{config.inDevice, config.outDevice, config.syncDevice}),
+              (std::array<int16_t, 3>{1, 3, 2}));
+
+    for (int i = 0; i < 2; ++i) d.system.addInputDevice("In " + std::to_string(i));
+    for (int i = 0; i < 4; ++i) d.system.addOutputDevice("Out " + std::to_string(i));
+    t.log.clear();
+    reopenMidiPortsForPlay(core);
+
+    EXPECT_EQ(t.log.named("OpenSyncPort32"), (std::vector<Call>{{"OpenSyncPort32", {2}}}));
+    EXPECT_EQ(t.log.named("OpenMidiPort32"), (std::vector<Call>{{"OpenMidiPort32", {3}}}));
+    EXPECT_TRUE(d.in.isOpen());
+    EXPECT_EQ(std::ranges::count(d.system.sent(3), kProbe), 1);
+    EXPECT_EQ(boxes(t), 0u);
+}
+
+struct AppearCase {
+    const char* name;
+    uint8_t away;  // the devices away at the opening (MidiDevice bits)
+    bool back;     // listed again under their names when told
+    bool lost;     // the connection was lost after the opening
+    std::vector<Call> openings;
+};
+
+// Told that a device appeared, each chosen device that is not open is opened, by its name, and
+// nothing else is touched; nothing is told.
+TEST(OpenAppearedMidiDevices, OpensTheChosenDevicesThatAreNotOpen) {
+    const AppearCase cases[] = {
+        {"nothing away", 0, true, false, {}},
+        {"the sync device came back", kSyncDeviceBit, true, false, {{"OpenSyncPort32", {2}}}},
+        {"the sequencer device came back", kOutDeviceBit, true, false, {{"OpenMidiPort32", {1}}}},
+        {"the input came back", kInDeviceBit, true, false, {}},
+        {"all still away", kSyncDeviceBit | kOutDeviceBit | kInDeviceBit, false, false, {}},
+        {"after a loss", 0, true, true, {{"OpenSyncPort32", {2}}, {"OpenMidiPort32", {1}}}},
+    };
+    for (const AppearCase& c : cases) {
+        Chosen chosen(2);
+        auto& [t, d, core] = chosen;
+        const auto rename = [&](bool away) {
+            const auto named = [&](const std::string& name) { return away ? "away" : name; };
+            if ((c.away & kSyncDeviceBit) != 0) d.system.renameOutputDevice(2, named("Out 2"));
+            if ((c.away & kOutDeviceBit) != 0) d.system.renameOutputDevice(1, named("Out 1"));
+            if ((c.away & kInDeviceBit) != 0) d.system.renameInputDevice(0, named("In 0"));
+        };
+        rename(true);
+        openMidiPorts(core);
+        if (c.lost) midiConnectionLost(core);
+        if (c.back) rename(false);
+        t.log.clear();
+
+        openAppearedMidiDevices(core);
+
+        std::vector<Call> openings = t.log.named("OpenSyncPort32");
+        for (const Call& call : t.log.named("OpenMidiPort32")) openings.push_back(call);
+        EXPECT_EQ(openings, c.openings) << c.name;
+        EXPECT_EQ(d.in.isOpen(), (c.away & kInDeviceBit) == 0 || c.back) << c.name;
+        EXPECT_EQ(t.session->midiUnopened, c.back ? 0 : c.away) << c.name;
+        EXPECT_EQ(boxes(t), 0u) << c.name;
+    }
+}
+
 TEST(CloseMidiPorts, ClosesThePortsAndTheInputButNotTheFilter) {
     test::TestCore t;
     configure(*t.session);
@@ -290,7 +440,7 @@ TEST(LoadMidiDeviceLists, FillsTheListsAndBringsTheDevicesIntoRange) {
         {"present devices stay", 2, 3, {1, 0, 1}, {1, 0, 1}},
         {"gone devices fall back to the last", 2, 3, {5, 3, 2}, {2, 2, 1}},
         {"none stays none", 2, 3, {-1, -1, -1}, {-1, -1, -1}},
-        {"no devices at all", 0, 0, {0, 2, 0}, {-1, -1, -1}},
+        {"no devices listed yet keeps the choice", 0, 0, {0, 2, 0}, {0, 2, 0}},
         {"damaged indexes mean none", 2, 3, {-5, -2, -9}, {-1, -1, -1}},
     };
     for (const ListCase& c : cases) {

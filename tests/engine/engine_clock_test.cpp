@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "engine_fixture.h"
 
 namespace kelmora::test {
@@ -123,6 +125,66 @@ TEST_P(EngineSyncPort, ClockGoesToTheSyncPortUnlessItIsTheSameDevice) {
 INSTANTIATE_TEST_SUITE_P(Cases, EngineSyncPort,
                          ::testing::Values(SyncPortCase{0, 0, false}, SyncPortCase{0, 1, true},
                                            SyncPortCase{0, -1, false}, SyncPortCase{-1, 0, true}));
+
+struct JoinCase {
+    bool songMode;
+    int position;
+    int delay;
+    int ticksBefore;  // played before the port opens
+    EnginePort port;
+    int device;
+    std::vector<Sent> expected;  // the joining port's messages but the clock, up to 8 ticks on
+};
+
+class EngineJoin : public EngineFixture, public ::testing::WithParamInterface<JoinCase> {};
+
+// A device that follows the clock hears where the run is before the clock of the 16th it joins at.
+TEST_P(EngineJoin, APortOpenedWhilePlayingContinuesAtTheNext16th) {
+    const JoinCase& c = GetParam();
+    const bool syncJoins = c.port == EnginePort::Sync;
+    if (!syncJoins) engine.OpenSyncPort32(1);
+    engine.SetSong32(c.songMode ? -1 : 0);
+    engine.SetSongTick32(c.position);
+    engine.SetSyncOffset32(c.delay);
+    engine.StartKelmoraTimer32(17, 0);
+    runTicks(c.ticksBefore);
+    clearLogs();
+    syncJoins ? engine.OpenSyncPort32(c.device) : engine.OpenMidiPort32(c.device);
+    runTicks(8);
+    const std::vector<Sent>& joining = syncJoins ? sync : seq;
+    EXPECT_EQ(transport(joining), c.expected);
+    // The run's start goes to both ports, a join to the joining one only.
+    const bool beforeTheClock = c.ticksBefore < -c.delay;
+    EXPECT_EQ(transport(syncJoins ? seq : sync), beforeTheClock ? c.expected : std::vector<Sent>{});
+    if (c.expected.empty()) return;
+    const auto last = std::ranges::find(joining, c.expected.back());
+    ASSERT_NE(last, joining.end());
+    ASSERT_NE(last + 1, joining.end());
+    EXPECT_EQ(*(last + 1), (Sent{c.expected.back().tick, {kClock}}));
+}
+
+constexpr EnginePort kSeq = EnginePort::Sequencer;
+constexpr EnginePort kSync = EnginePort::Sync;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EngineJoin,
+    ::testing::Values(
+        // At a 16th, and within one; pattern mode counts from 0 whatever the song position.
+        JoinCase{false, 0, 0, 24, kSync, 1, {{24, {0xF2, 4, 0}}, {24, {0xFB}}}},
+        JoinCase{false, 48, 0, 20, kSync, 1, {{24, {0xF2, 4, 0}}, {24, {0xFB}}}},
+        JoinCase{true, 35, 0, 20, kSync, 1, {{24, {0xF2, 39, 0}}, {24, {0xFB}}}},
+        JoinCase{true, 15998, 0, 13, kSync, 1, {{18, {0xF2, 1, 0}}, {18, {0xFB}}}},
+        JoinCase{
+            false, 0, 0, 6 * 16384 + 1, kSync, 1, {{6 * 16385, {0xF2, 1, 0}}, {6 * 16385, {0xFB}}}},
+        // The 16ths of the clock, not of the notes.
+        JoinCase{false, 0, -3, 8, kSync, 1, {{9, {0xF2, 1, 0}}, {9, {0xFB}}}},
+        JoinCase{false, 0, 2, 8, kSync, 1, {{12, {0xF2, 2, 0}}, {12, {0xFB}}}},
+        // Before the first clock: the run's own start.
+        JoinCase{false, 0, -3, 1, kSync, 1, {{3, {0xFA}}}},
+        JoinCase{true, 35, -3, 1, kSync, 1, {{3, {0xF2, 35, 0}}, {3, {0xFB}}}},
+        JoinCase{false, 0, 0, 13, kSeq, 0, {{18, {0xF2, 3, 0}}, {18, {0xFB}}}},
+        // The sequencer port's device: it carries no clock of its own.
+        JoinCase{false, 0, 0, 13, kSync, 0, {}}));
 
 TEST(EngineCoreTiming, TickTimesFollowTheTempoExactly) {
     struct Case {

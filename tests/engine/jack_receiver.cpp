@@ -53,27 +53,28 @@ int JackReceiver::process(jack_nframes_t frames, void* arg) {
     if (reading.firstFrame < self.lastFrame_) ++self.wraps_;
     self.lastFrame_ = reading.firstFrame;
     const uint64_t firstFrame = (self.wraps_ << 32) + reading.firstFrame;
-    const std::lock_guard lock(self.mutex_);
-    self.cycles_.push_back({firstFrame, reading.wakeUpNs, calledNs});
-    if (!reading.estimate.has_value()) return 0;
-    const JackCycleEstimate& estimate = *reading.estimate;
-    const double frameNs = static_cast<double>(estimate.lengthNs) / frames;
+    const std::optional<JackCycleEstimate>& estimate = reading.estimate;
     const double nominalFrameNs = 1e9 / jack_get_sample_rate(self.client_);
     // The sender read the same wake-up, each reading to within the frame JACK rounds down: with
     // two frames less tolerance here, it took the estimate too. And it did in the cycle before,
     // so that none of this cycle's messages was left over from a cycle placed by the wake-up.
     const bool agrees =
-        estimateAgrees(estimate, reading.wakeUpNs, static_cast<int64_t>(frames * nominalFrameNs),
+        estimate.has_value() &&
+        estimateAgrees(*estimate, reading.wakeUpNs, static_cast<int64_t>(frames * nominalFrameNs),
                        kCycleEstimateToleranceNs - static_cast<int64_t>(2 * nominalFrameNs));
     const bool onEstimate = agrees && self.agreed_;
     self.agreed_ = agrees;
+    const std::lock_guard lock(self.mutex_);
+    self.cycles_.push_back({firstFrame, reading.wakeUpNs, calledNs, onEstimate});
+    if (!estimate.has_value()) return 0;
+    const double frameNs = static_cast<double>(estimate->lengthNs) / frames;
     void* buffer = jack_port_get_buffer(self.port_, frames);
     const uint32_t count = jack_midi_get_event_count(buffer);
     for (uint32_t i = 0; i < count; ++i) {
         jack_midi_event_t event{};
         if (jack_midi_event_get(&event, buffer, i) != 0) continue;
         self.arrivals_.push_back(
-            {estimate.startNs + static_cast<int64_t>(event.time * frameNs),
+            {estimate->startNs + static_cast<int64_t>(event.time * frameNs),
              calledNs + static_cast<int64_t>(event.time * nominalFrameNs), firstFrame + event.time,
              MessageBytes(event.buffer, event.buffer + event.size), onEstimate});
     }

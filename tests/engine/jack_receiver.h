@@ -24,16 +24,17 @@ public:
         uint64_t frame = 0;    // JACK's frame counter at the cycle's start, not wrapped
         int64_t wakeUpNs = 0;  // the driver's wake-up for the cycle, on the monotonic clock
         int64_t calledNs = 0;  // when the receiver's callback ran, on the monotonic clock
+        // JACK's estimate of this cycle and the one before agreed with the driver's wake-up
+        // (jack_placement.h), so that a sender placing by that rule placed this cycle's messages
+        // on JACK's axis.
+        bool onEstimate = false;
     };
     struct Arrival {
         int64_t ns = 0;       // on the monotonic clock, by JACK's estimate
         int64_t heardNs = 0;  // on the monotonic clock, from the callback's own reading
         uint64_t frame = 0;   // JACK's frame counter, not wrapped
         MessageBytes bytes;
-        // JACK's estimate of this cycle and the one before agreed with the driver's wake-up
-        // (jack_placement.h), so that a sender placing by that rule placed this message on
-        // JACK's axis.
-        bool onEstimate = false;
+        bool onEstimate = false;  // as its cycle's
     };
 
     // Room for `expected` messages and cycles is made up front, so that the JACK thread seldom

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "busy_pattern.h"
@@ -27,6 +29,13 @@ public:
         if (message.msg == WM_ENGINE_STEP) ++steps;
     }
     int steps = 0;
+};
+
+class PortNews : public MidiConnectionListener {
+public:
+    void connectionLost() override {}
+    void deviceAppeared() override { appeared = true; }
+    std::atomic<bool> appeared{false};
 };
 
 bool hasStop(const std::vector<MessageBytes>& messages) {
@@ -101,6 +110,17 @@ void playTwoBarsOnTheFrameGrid(bool& estimateAgreed) {
     EXPECT_LE(furthest, 1.0) << "a message lands " << furthest << " frames off";
 }
 
+// Whether JACK's estimate agrees with the driver's wake-up in two cycles in a row anywhere in as
+// many cycles as the two bars last (4 s), in the same server and beside the same working client,
+// but without the program's client: what the machine alone gives.
+bool estimateAgreesWithoutTheProgram() {
+    const JackServer server;
+    const JackReceiver receiver;
+    const JackWorker worker(300'000, 2'500'000);
+    waitUntil([&] { return receiver.cycles().size() >= 4 * 48000 / 256; });
+    return std::ranges::any_of(receiver.cycles(), &JackReceiver::Cycle::onEstimate);
+}
+
 // Two bars at 120 BPM through a JACK server with the dummy driver (48000 Hz), behind a client that
 // works 0.3 to 2.5 ms in every cycle and feeds the program's MIDI input, so that the program's
 // callback runs that late: the notes and the clock reach a JACK MIDI input complete and in order,
@@ -110,14 +130,64 @@ void playTwoBarsOnTheFrameGrid(bool& estimateAgreed) {
 // test machine wakes the clock thread.
 TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInputOnTheFrameGrid) {
     // Whether JACK's estimate agrees with the wake-up is the machine's business (a busy one
-    // wakes the dummy driver late): tried twice, then skipped.
+    // wakes the dummy driver late): tried twice, then skipped, unless it agrees without the
+    // program's client, which then is what upset it.
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool estimateAgreed = false;
         playTwoBarsOnTheFrameGrid(estimateAgreed);
         if (HasFailure() || estimateAgreed) return;
     }
+    ASSERT_FALSE(estimateAgreesWithoutTheProgram())
+        << "JACK's estimate agreed with the driver's wake-up in no two cycles in a row while the "
+           "program played, twice, but does without the program's client";
     GTEST_SKIP() << "JACK's estimate agreed with the driver's wake-up in no two cycles in a row, "
                     "twice: this machine is too busy to measure the placement on JACK's axis";
+}
+
+// The receiver's client closes and opens again under the same name while playing, and the window
+// thread connects it again when it hears of its port, as the program does: the receiver hears
+// Song Position Pointer and Continue, then the clocks from the 16th that position names. Clocks
+// handed over before the connection was made may come first. A second receiver, on the sync port
+// all along, hears every clock of the run, which places that 16th.
+TEST(RealtimeEngineJack, AReceiverThatComesBackWhilePlayingJoinsInStep) {
+    const JackServer server;
+    std::optional<JackReceiver> receiver(std::in_place);
+    const JackReceiver steady(4096, "steady");
+    PortNews news;
+    JackMidiSystem midi;
+    midi.setConnectionListener(&news);
+    RealtimeEngine engine(midi);
+    ASSERT_EQ(engine.OpenMidiPort32(deviceNamed(midi, JackReceiver::kPortName)), 1);
+    ASSERT_EQ(engine.OpenSyncPort32(deviceNamed(midi, steady.portName())), 1);
+    engine.SetKelmoraTempo32(240);
+    engine.StartKelmoraTimer32(20, 0);
+    ASSERT_TRUE(waitUntil([&] { return clockCount(receiver->messages()) >= 6; }));
+
+    receiver.reset();
+    news.appeared = false;
+    receiver.emplace();
+    ASSERT_TRUE(waitUntil([&] { return news.appeared.load(); }));
+    ASSERT_TRUE(midi.devicesConnected());
+    ASSERT_TRUE(waitUntil([&] { return clockCount(receiver->messages()) >= 12; }));
+    engine.StopKelmoraTimer32();
+    ASSERT_TRUE(
+        waitUntil([&] { return hasStop(receiver->messages()) && hasStop(steady.messages()); }));
+
+    std::vector<MessageBytes> heard = receiver->messages();
+    heard.erase(heard.begin(), std::ranges::find_if(heard, [](const MessageBytes& m) {
+                    return m != MessageBytes{0xF8};
+                }));
+    ASSERT_GE(heard.size(), 3u);
+    ASSERT_EQ(heard[0].size(), 3u);
+    EXPECT_EQ(heard[0][0], 0xF2);
+    EXPECT_EQ(heard[1], MessageBytes{0xFB});
+    EXPECT_EQ(heard[2], MessageBytes{0xF8});
+    const int position = heard[0][1] | heard[0][2] << 7;
+    EXPECT_EQ(position * 6 + clockCount(heard), clockCount(steady.messages()));
+    // Besides the clocks: the join and Stop, and on the sync port the run's Start and Stop.
+    EXPECT_EQ(heard.size(), static_cast<std::size_t>(clockCount(heard)) + 3);
+    EXPECT_EQ(steady.messages().size(),
+              static_cast<std::size_t>(clockCount(steady.messages())) + 2);
 }
 
 // A test ended by a signal (as a time-out ends it) stops its server, which then leaves JACK's

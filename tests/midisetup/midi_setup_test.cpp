@@ -11,6 +11,9 @@
 #include "core/config_files.h"
 #include "core/defaults.h"
 #include "core/record_bytes.h"
+#include "midi/loopback_system.h"
+#include "midi/midi_input.h"
+#include "midi/midi_output.h"
 #include "started_core.h"
 
 namespace kelmora {
@@ -74,7 +77,8 @@ TEST(MidiSetupMenu, OpensWheneverAnOutputDeviceExists) {
         EXPECT_EQ(setup[MidiSetupList::ComboMidiIn].entries, inputs);
         EXPECT_EQ(setup[MidiSetupList::ComboMidiOut].entries, outputs);
         EXPECT_EQ(setup[MidiSetupList::ComboSyncOut].entries, outputs);
-        EXPECT_EQ(choice.inDevice, c.inputs > 0 ? 0 : -1);
+        // No input device listed at start-up leaves the stored one as it was.
+        EXPECT_EQ(choice.inDevice, 0);
         EXPECT_EQ(choice.outDevice, 0);
         EXPECT_EQ(choice.syncDevice, 0);
     }
@@ -82,6 +86,8 @@ TEST(MidiSetupMenu, OpensWheneverAnOutputDeviceExists) {
 
 TEST(MidiSetupActivation, BringsStoredDevicesIntoTheListsAndShowsTheDelay) {
     Started s;
+    loadMidiDeviceLists(s.t.core);
+    // Beyond the lists, as a reloaded kelmora.cfg written on another machine leaves them.
     s.config().inDevice = 7;
     s.config().outDevice = 5;
     s.config().syncDevice = 1;
@@ -96,6 +102,64 @@ TEST(MidiSetupActivation, BringsStoredDevicesIntoTheListsAndShowsTheDelay) {
     // The stored fields themselves, kept after a Cancel.
     EXPECT_EQ(s.config().inDevice, 1);
     EXPECT_EQ(s.config().outDevice, 2);
+}
+
+// Output devices of these names and one input.
+struct NamedOutputs {
+    explicit NamedOutputs(const std::vector<std::string>& names) {
+        system.addInputDevice("In 0");
+        for (const std::string& name : names) system.addOutputDevice(name);
+    }
+    Core core(test::TestCore& t) {
+        return {*t.session, t.engine, t.panel,     t.mainWindow,   t.pump,
+                in,         out,      t.midiSetup, t.folder.path()};
+    }
+    LoopbackSystem system;
+    MidiInput in{system};
+    MidiOutput out{system};
+};
+
+struct ShowingCase {
+    const char* name;
+    std::vector<std::string> atStartUp;  // the output devices listed at start-up
+    std::vector<std::string> now;        // those present when the dialog shows
+    int16_t stored;                      // outDevice
+    const char* opened;                  // the device OK opens; "" for none, with the warning
+};
+
+// The dialog shows the lists read at start-up: devices that came or went since move no choice. A
+// chosen device that is away stays selected, OK opens it by its name, and Cancel keeps it.
+TEST(MidiSetupActivation, DevicesComingAndGoingMoveNoChoice) {
+    const std::vector<std::string> four{"aaa", "bbb", "kin", "krec"};
+    const ShowingCase cases[] = {
+        {"one listed before the chosen one left", four, {"bbb", "kin", "krec"}, 3, "krec"},
+        {"one listed after the chosen one left", four, {"aaa", "kin", "krec"}, 0, "aaa"},
+        {"the chosen one left", four, {"aaa", "bbb", "kin"}, 3, ""},
+        {"none left", four, four, 2, "kin"},
+        {"nothing listed at start-up", {}, four, 3, "krec"},
+    };
+    for (const ShowingCase& c : cases) {
+        Started s;
+        NamedOutputs startUp(c.atStartUp);
+        s.config().inDevice = 0;
+        s.config().outDevice = c.stored;
+        s.config().syncDevice = -1;
+        Core atStartUp = startUp.core(s.t);
+        loadMidiDeviceLists(atStartUp);
+        NamedOutputs present(c.now);
+        Core core = present.core(s.t);
+
+        MidiSetupChoice choice = activateMidiSetup(core);
+        EXPECT_EQ(choice.outDevice, c.stored) << c.name;
+        EXPECT_EQ(s.config().outDevice, c.stored) << c.name << ": after Cancel";
+        s.t.log.clear();
+        midiSetupOk(core, choice, [] {});
+        EXPECT_EQ(s.config().outDevice, c.stored) << c.name << ": after OK";
+        const std::vector<Call> opened = s.t.log.named("OpenMidiPort32");
+        ASSERT_EQ(opened.size(), 1u) << c.name;
+        EXPECT_EQ(present.out.deviceName(opened.front().args.front()), c.opened) << c.name;
+        EXPECT_EQ(s.t.log.named("showMessageBox").size(), *c.opened == '\0' ? 1u : 0u) << c.name;
+    }
 }
 
 TEST(MidiSetupOk, StoresWritesAndReopensThePortsInOrder) {
@@ -140,6 +204,9 @@ TEST(MidiSetupOk, NothingSelectedStoresNoneAndTheReopenWarns) {
     EXPECT_EQ(s.config().inDevice, -1);
     EXPECT_EQ(s.config().outDevice, -1);
     EXPECT_EQ(s.t.log.named("showMessageBox").size(), 1U);
+    // Each OK that fails says so, however often the same devices failed before.
+    midiSetupOk(s.t.core, choice, [] {});
+    EXPECT_EQ(s.t.log.named("showMessageBox").size(), 2U);
 }
 
 struct DelayCase {

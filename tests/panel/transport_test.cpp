@@ -466,6 +466,29 @@ TEST_F(TransportTest, ALostConnectionIsToldOnceAndTheNextPlayOpensThePortsAgain)
     }
 }
 
+// The probe lets events run while Play starts: a loss told there leaves nothing playing, and its
+// box as the only word.
+TEST_F(TransportTest, ALossWhilePlayStartsLeavesItStopped) {
+    s.midiConfig.syncDevice = -1;
+    loadMidiDeviceLists(core);
+    t.engine.midiPortResult = 0;
+    ASSERT_FALSE(openMidiPorts(core));
+    t.engine.midiPortResult = 1;
+    t.log.clear();
+    t.pump.onYield = [&] {
+        t.pump.onYield = nullptr;
+        midiConnectionLost(core);
+    };
+
+    panel.Form_KeyDown(32, 0);
+
+    EXPECT_FALSE(s.bPlaying);
+    EXPECT_EQ(starts(), 0);
+    EXPECT_EQ(t.log.named("showMessageBox").size(), 1u);
+    EXPECT_TRUE(t.midiIn.messageEvents()) << "incoming MIDI is handled as it arrives";
+    EXPECT_EQ(view.frame(startStopButton, 0), 0);
+}
+
 TEST_F(TransportTest, TheStopButtonStopsSongsOnPressAndFromCodeWithItsPressedLook) {
     // In pattern mode a press does nothing.
     playing(false);

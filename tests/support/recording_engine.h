@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "call_log.h"
 #include "core/engine.h"
 
@@ -13,6 +15,8 @@ public:
 
     uint8_t midiPortResult = 1;
     uint8_t syncPortResult = 1;
+    // Runs inside each port opening, as a MIDI device that appears meanwhile would.
+    std::function<void()> whileOpeningPort;
     EngineMessageSink* messageSink = nullptr;
 
     void SetKelmoraHwnd32(EngineMessageSink* sink) override {
@@ -29,10 +33,12 @@ public:
     void SetKelmoraTempo32(int32_t bpm) override { log_.add("SetKelmoraTempo32", {bpm}); }
     uint8_t OpenMidiPort32(int32_t device) override {
         log_.add("OpenMidiPort32", {device});
+        if (whileOpeningPort) whileOpeningPort();
         return midiPortResult;
     }
     uint8_t OpenSyncPort32(int32_t device) override {
         log_.add("OpenSyncPort32", {device});
+        if (whileOpeningPort) whileOpeningPort();
         return syncPortResult;
     }
     void CloseMidiPort32() override { log_.add("CloseMidiPort32", {}); }

@@ -1,0 +1,50 @@
+#include "jack_sender.h"
+
+#include <jack/midiport.h>
+
+#include <stdexcept>
+
+namespace kelmora::test {
+
+JackSender::JackSender(bool active, const std::string& client) {
+    jack_status_t status{};
+    client_ = jack_client_open(client.c_str(), JackNoStartServer, &status);
+    if (client_ == nullptr) throw std::runtime_error("the sender found no JACK server");
+    port_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    jack_set_process_callback(client_, &JackSender::process, this);
+    if (port_ == nullptr) {
+        jack_client_close(client_);
+        throw std::runtime_error("the sender's JACK port did not open");
+    }
+    if (active) activate();
+}
+
+void JackSender::activate() {
+    if (jack_activate(client_) != 0) throw std::runtime_error("the sender did not activate");
+}
+
+JackSender::~JackSender() {
+    jack_deactivate(client_);
+    jack_client_close(client_);
+}
+
+void JackSender::send(const MessageBytes& bytes) {
+    const std::lock_guard lock(mutex_);
+    waiting_.push_back(bytes);
+}
+
+int JackSender::process(jack_nframes_t frames, void* arg) {
+    auto& self = *static_cast<JackSender*>(arg);
+    void* buffer = jack_port_get_buffer(self.port_, frames);
+    jack_midi_clear_buffer(buffer);
+    // A test's sender: waiting a cycle for the lock loses nothing.
+    const std::unique_lock lock(self.mutex_, std::try_to_lock);
+    if (!lock.owns_lock()) return 0;
+    for (const MessageBytes& bytes : self.waiting_) {
+        jack_midi_event_write(buffer, 0, bytes.data(), bytes.size());
+    }
+    self.waiting_.clear();
+    return 0;
+}
+
+}  // namespace kelmora::test

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <jack/jack.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "reference_playback.h"
+
+namespace kelmora::test {
+
+// A JACK MIDI output of a client of its own ("sender:out"), a device that plays into the program:
+// what send() is given goes out at the start of the next cycle. Needs a running JACK server.
+class JackSender {
+public:
+    // An inactive sender's port is listed but cannot be connected until activate(), as a
+    // synthesizer's while it loads.
+    explicit JackSender(bool active = true, const std::string& client = "sender");
+    ~JackSender();
+    JackSender(const JackSender&) = delete;
+    JackSender& operator=(const JackSender&) = delete;
+
+    static constexpr const char* kPortName = "sender:out";
+    void activate();
+    void send(const MessageBytes& bytes);
+
+private:
+    static int process(jack_nframes_t frames, void* self);
+
+    std::mutex mutex_;
+    std::vector<MessageBytes> waiting_;
+    jack_client_t* client_ = nullptr;
+    jack_port_t* port_ = nullptr;
+};
+
+}  // namespace kelmora::test
