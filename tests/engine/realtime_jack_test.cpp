@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <optional>
 #include <string>
 
 #include "busy_pattern.h"
+#include "connection_news.h"
 #include "engine/realtime_engine.h"
 #include "jack_receiver.h"
 #include "jack_server.h"
@@ -29,13 +29,6 @@ public:
         if (message.msg == WM_ENGINE_STEP) ++steps;
     }
     int steps = 0;
-};
-
-class PortNews : public MidiConnectionListener {
-public:
-    void connectionLost() override {}
-    void deviceAppeared() override { appeared = true; }
-    std::atomic<bool> appeared{false};
 };
 
 bool hasStop(const std::vector<MessageBytes>& messages) {
@@ -153,7 +146,7 @@ TEST(RealtimeEngineJack, AReceiverThatComesBackWhilePlayingJoinsInStep) {
     const JackServer server;
     std::optional<JackReceiver> receiver(std::in_place);
     const JackReceiver steady(4096, "steady");
-    PortNews news;
+    ConnectionNews news;
     JackMidiSystem midi;
     midi.setConnectionListener(&news);
     RealtimeEngine engine(midi);

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "call_log.h"
+#include "connection_news.h"
 #include "core/midi_ports.h"
 #include "engine/realtime_engine.h"
 #include "fake_event_pump.h"
@@ -33,14 +33,6 @@ namespace {
 const std::string kWarning =
     "Warning: Can't open selected MIDI Device(s) or No MIDI Device(s) Selected.\n"
     "MIDI has been disabled.  Select Midi Devices from Midi Setup.";
-
-class ConnectionNews : public MidiConnectionListener {
-public:
-    void connectionLost() override { lost = true; }
-    void deviceAppeared() override { appeared = true; }
-    std::atomic<bool> lost{false};
-    std::atomic<bool> appeared{false};
-};
 
 bool startsAndClocks(const std::vector<MessageBytes>& messages) {
     const auto start = std::ranges::find(messages, MessageBytes{0xFA});
