@@ -284,7 +284,9 @@ struct Chosen {
 // a device failing that was not told of, or failing again after it opened, is.
 TEST(ReopenMidiPortsForPlay, WarnsOncePerFailure) {
     Chosen chosen(2);
-    auto& [t, d, core] = chosen;
+    test::TestCore& t = chosen.t;
+    Devices& d = chosen.d;
+    Core& core = chosen.core;
     d.system.renameInputDevice(0, "away");
     MidiInit(core);
     ASSERT_EQ(boxes(t), 1u);
@@ -321,7 +323,9 @@ TEST(ReopenMidiPortsForPlay, WarnsOncePerFailure) {
 // device down the list: what opened at its old place is another device, and counts as not opened.
 TEST(OpenMidiPorts, ADeviceThatMovedWhileOpeningIsNotTakenForTheChosenOne) {
     Chosen chosen(-1);
-    auto& [t, d, core] = chosen;
+    test::TestCore& t = chosen.t;
+    Devices& d = chosen.d;
+    Core& core = chosen.core;
     t.engine.whileOpeningPort = [&] {
         d.system.renameOutputDevice(1, "newcomer");
         d.system.renameOutputDevice(2, "Out 1");
@@ -387,7 +391,9 @@ TEST(OpenAppearedMidiDevices, OpensTheChosenDevicesThatAreNotOpen) {
     };
     for (const AppearCase& c : cases) {
         Chosen chosen(2);
-        auto& [t, d, core] = chosen;
+        test::TestCore& t = chosen.t;
+        Devices& d = chosen.d;
+        Core& core = chosen.core;
         const auto rename = [&](bool away) {
             const auto named = [&](const std::string& name) { return away ? "away" : name; };
             if ((c.away & kSyncDeviceBit) != 0) d.system.renameOutputDevice(2, named("Out 2"));
