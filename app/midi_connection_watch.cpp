@@ -16,11 +16,16 @@ MidiConnectionWatch::MidiConnectionWatch(kelmora::Core& core, kelmora::MidiSyste
       notifier_(wakeFd_, QSocketNotifier::Read) {
     if (wakeFd_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
     QObject::connect(&notifier_, &QSocketNotifier::activated, [this] { handle(); });
+    QObject::connect(&everySecond_, &QTimer::timeout, [this] { checkAwaited(); });
+    spaced_.setSingleShot(true);
+    QObject::connect(&spaced_, &QTimer::timeout, [this] { tryUnopened(); });
+    everySecond_.start(kTryEvery);
     system_.setConnectionListener(this);
 }
 
 MidiConnectionWatch::~MidiConnectionWatch() {
     system_.setConnectionListener(nullptr);
+    system_.awaitDevices(false);
     notifier_.setEnabled(false);
     close(wakeFd_);
 }
@@ -45,9 +50,35 @@ void MidiConnectionWatch::handle() {
     [[maybe_unused]] const ssize_t read = ::read(wakeFd_, &wakes, sizeof wakes);
     if (lost_.exchange(false, std::memory_order_acq_rel)) {
         kelmora::midiConnectionLost(core_);
-    } else {
-        // A device that came back, or a chosen one that did not open, is reached at once, while
-        // playing too.
-        kelmora::openAppearedMidiDevices(core_);
+        return;
     }
+    // A device that came back, or a chosen one that did not open, is reached at once, while
+    // playing too.
+    system_.reconnectReturnedDevices();
+    tryUnopened();
+}
+
+bool MidiConnectionWatch::awaiting() const {
+    const kelmora::Session& s = core_.session;
+    // No output device chosen: MIDI is off by choice.
+    return s.midiUnopened != 0 && s.midiConfig.outDevice >= 0;
+}
+
+void MidiConnectionWatch::checkAwaited() {
+    const bool on = awaiting();
+    system_.awaitDevices(on);
+    if (on) tryUnopened();
+}
+
+void MidiConnectionWatch::tryUnopened() {
+    if (!awaiting()) return;
+    const auto now = std::chrono::steady_clock::now();
+    const auto next = lastTry_ + kTrySpacing;
+    if (now < next) {
+        if (!spaced_.isActive())
+            spaced_.start(std::chrono::ceil<std::chrono::milliseconds>(next - now));
+        return;
+    }
+    lastTry_ = now;
+    kelmora::openAppearedMidiDevices(core_);
 }

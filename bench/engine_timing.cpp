@@ -82,10 +82,11 @@ public:
     std::string outputDeviceName(int device) const override {
         return target_.outputDeviceName(device);
     }
-    std::unique_ptr<MidiInputConnection> openInput(int device, MidiInputQueue& queue) override {
+    std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
+                                                   MidiInputQueue& queue) override {
         return target_.openInput(device, queue);
     }
-    std::unique_ptr<MidiOutPort> openOutPort(int device) override {
+    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device) override {
         std::unique_ptr<MidiOutPort> port = target_.openOutPort(device);
         return port ? std::make_unique<Port>(*this, std::move(port)) : nullptr;
     }
@@ -262,10 +263,9 @@ Played play(const std::vector<Route>& routes, const std::vector<pthread_t>& arou
     for (const Route& route : routes) {
         arrivedBefore.push_back(route.receiver.arrivals().size());
         timed.push_back(std::make_unique<TimedSystem>(route.midi, room));
-        const int device = test::deviceNamed(*timed.back(), route.receiver.portName());
         engines.push_back(std::make_unique<RealtimeEngine>(*timed.back()));
         RealtimeEngine& engine = *engines.back();
-        if (engine.OpenMidiPort32(device) == 0)
+        if (engine.OpenMidiPort32(route.receiver.portName()) == 0)
             throw std::runtime_error("no JACK MIDI port opened");
         test::loadBusyPattern(engine);
         engine.SetKelmoraTempo32(kTempo);
@@ -366,7 +366,7 @@ int run(int seconds, Mode mode) {
     MidiInputQueue input;
     std::unique_ptr<MidiInputConnection> fed;
     if (worker) {
-        fed = jack.openInput(test::deviceNamed(jack, test::JackWorker::kPortName, true), input);
+        fed = jack.openInput(test::JackWorker::kPortName, input);
         if (fed == nullptr)
             throw std::runtime_error("the worker's output did not reach the program");
     }

@@ -37,8 +37,8 @@ PlainJackSystem::~PlainJackSystem() {
     jack_client_close(client_);
 }
 
-std::unique_ptr<MidiOutPort> PlainJackSystem::openOutPort(int device) {
-    return device == 0 ? std::make_unique<Port>(*this) : nullptr;
+std::unique_ptr<MidiOutPort> PlainJackSystem::openOutPort(const std::string& device) {
+    return device == target_ ? std::make_unique<Port>(*this) : nullptr;
 }
 
 int PlainJackSystem::process(jack_nframes_t frames, void* arg) {

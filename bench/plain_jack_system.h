@@ -27,11 +27,11 @@ public:
     std::string inputDeviceName(int /*device*/) const override { return {}; }
     int outputDeviceCount() const override { return 1; }
     std::string outputDeviceName(int /*device*/) const override { return target_; }
-    std::unique_ptr<MidiInputConnection> openInput(int /*device*/,
+    std::unique_ptr<MidiInputConnection> openInput(const std::string& /*device*/,
                                                    MidiInputQueue& /*queue*/) override {
         return nullptr;
     }
-    std::unique_ptr<MidiOutPort> openOutPort(int device) override;
+    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device) override;
 
 private:
     struct Message {

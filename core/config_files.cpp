@@ -142,6 +142,7 @@ void loadGlobalConfig(Core& core) {
         return;
     }
     if (!bytes->empty()) config = midiConfigFromFile(config, *bytes);
+    core.session.storedMidiDevices = deviceNumbers(config);
     sendConfigToEngine(core.engine, config);
     core.mainWindow.showStatusBar(config.statusBarOn != 0);
     readLabels(core);
@@ -150,8 +151,10 @@ void loadGlobalConfig(Core& core) {
 
 std::optional<std::string> saveGlobalConfig(const Core& core) {
     // Both files are tried, so one failing does not cost the other.
-    std::optional<std::string> configError = writeFileReplacing(
-        core.configFolder / kConfigFileName, midiConfigBytes(core.session.midiConfig));
+    MidiConfig stored = core.session.midiConfig;
+    setDeviceNumbers(stored, core.session.storedMidiDevices);
+    std::optional<std::string> configError =
+        writeFileReplacing(core.configFolder / kConfigFileName, midiConfigBytes(stored));
     std::string labels = formatLabels(core.session.knobLabel);
     std::optional<std::string> labelsError = writeFileReplacing(
         core.configFolder / kLabelsFileName, std::vector<uint8_t>(labels.begin(), labels.end()));

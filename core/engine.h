@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "engine_messages.h"
 
@@ -25,9 +26,10 @@ public:
     // The tempo in BPM; the clock follows it exactly instead of the rounded period above.
     virtual void SetKelmoraTempo32(int32_t bpm) = 0;
 
-    // Device index, -1 = none; non-zero when the port opened.
-    virtual uint8_t OpenMidiPort32(int32_t device) = 0;
-    virtual uint8_t OpenSyncPort32(int32_t device) = 0;
+    // The device's name, empty = none; non-zero when the port opened. Two ports opened to the
+    // same name are one device, which gets the clock once.
+    virtual uint8_t OpenMidiPort32(const std::string& device) = 0;
+    virtual uint8_t OpenSyncPort32(const std::string& device) = 0;
     virtual void CloseMidiPort32() = 0;
     virtual void CloseSyncPort32() = 0;
     virtual void SetSyncOffset32(int32_t delay) = 0;  // -4..+4

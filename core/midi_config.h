@@ -41,4 +41,23 @@ struct MidiConfig {
     int16_t syncOffset = 0;  // playback delay -4..+4
 };
 
+// The devices a MidiConfig chooses: positions in the device lists, -1 = none.
+struct MidiDeviceNumbers {
+    int16_t inDevice = -1;
+    int16_t outDevice = -1;
+    int16_t syncDevice = -1;
+
+    bool operator==(const MidiDeviceNumbers&) const = default;
+};
+
+inline MidiDeviceNumbers deviceNumbers(const MidiConfig& c) {
+    return {c.inDevice, c.outDevice, c.syncDevice};
+}
+
+inline void setDeviceNumbers(MidiConfig& c, const MidiDeviceNumbers& devices) {
+    c.inDevice = devices.inDevice;
+    c.outDevice = devices.outDevice;
+    c.syncDevice = devices.syncDevice;
+}
+
 }  // namespace kelmora

@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <string>
 
-// The MIDI input and output controls as the core sees them. Devices are numbered 0 .. count - 1
-// in the order the MIDI system reports them; output device i is the same device that the
-// engine's port openings take as i. Unless a member says otherwise, call them on the window
-// thread only.
+// The MIDI input and output controls as the core sees them. The lists number the devices 0 ..
+// count - 1 in the order the MIDI system reports them now; a device is opened by its name, as the
+// engine's ports are. Unless a member says otherwise, call them on the window thread only.
 
 namespace kelmora {
 
@@ -45,9 +44,9 @@ public:
     // Empty for a device outside 0 .. count - 1.
     virtual std::string deviceName(int device) const = 0;
 
-    // Closes any open device first; true when `device` is open afterwards. Delivery starts
-    // stopped.
-    virtual bool open(int device) = 0;
+    // Closes any open device first; true when the device of that name is open afterwards.
+    // Delivery starts stopped.
+    virtual bool open(const std::string& device) = 0;
     // Stops delivery and empties the queue.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
@@ -82,8 +81,8 @@ public:
     // Empty for a device outside 0 .. count - 1.
     virtual std::string deviceName(int device) const = 0;
 
-    // The device that sendShortMessage goes to, -1 for none; true when it is open.
-    virtual bool selectSendDevice(int device) = 0;
+    // The device that sendShortMessage goes to, by name, empty for none; true when it is open.
+    virtual bool selectSendDevice(const std::string& device) = 0;
     // Sends as many bytes as the status byte's message has (one, two or three); nothing when
     // no device is open or `status` is below 0x80.
     virtual void sendShortMessage(uint8_t status, uint8_t data1, uint8_t data2) = 0;

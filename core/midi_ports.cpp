@@ -25,58 +25,27 @@ void closeInputFilter(MidiInputControl& in) {
     in.setStatusFilter(0xF8, false);
 }
 
-// A chosen device where it is listed now, with the name it was looked up by.
-struct ListedDevice {
-    int32_t index = -1;  // -1 when it has gone
-    std::string name;    // empty when the stored index is taken as it is
-};
-
-// Where the device that the stored index chose is listed now: JACK's lists change order as
-// clients come and go. An index outside the lists read at start-up (none were listed then) is
-// taken as it is.
-template <typename Control>
-ListedDevice deviceNow(const Control& control, const std::vector<std::string>& listed,
-                       int16_t device) {
-    if (device < 0 || static_cast<std::size_t>(device) >= listed.size()) return {device, {}};
-    const std::string& name = listed[static_cast<std::size_t>(device)];
-    const int count = control.deviceCount();
-    for (int i = 0; i < count; ++i) {
-        if (control.deviceName(i) == name) return {i, name};
-    }
-    return {-1, name};
+// The device a stored number chooses: its name in the list read at start-up; empty for none, and
+// while the lists hold no device at all.
+std::string chosenName(const std::vector<std::string>& listed, int16_t device) {
+    const bool inList = device >= 0 && static_cast<std::size_t>(device) < listed.size();
+    return inList ? listed[static_cast<std::size_t>(device)] : std::string{};
 }
 
-// Whether the device just opened at the index is the one looked up: a port that registered in
-// between moves the others down the list.
-template <typename Control>
-bool isListedDevice(const Control& control, const ListedDevice& device) {
-    return device.name.empty() || control.deviceName(device.index) == device.name;
+// Each opens one chosen device, by its name, in place of what it had open; true when it is open.
+bool openSyncPort(Core& core, const std::string& sync) {
+    return core.engine.OpenSyncPort32(sync) != 0 && !sync.empty();
 }
 
-// Each opens one chosen device in place of what it had open; true when it is ready: open, or for
-// the sync port, none chosen.
-bool openSyncPort(Core& core, int16_t chosen, const ListedDevice& sync) {
-    const bool opened = core.engine.OpenSyncPort32(sync.index) != 0 && sync.index >= 0;
-    const bool listed = !opened || isListedDevice(core.midiOut, sync);
-    if (!listed) core.engine.CloseSyncPort32();
-    return (opened && listed) || chosen < 0;
-}
-
-bool openSequencerPort(Core& core, const ListedDevice& out) {
-    const bool opened = core.engine.OpenMidiPort32(out.index) != 0 && out.index >= 0;
-    const bool listed = !opened || isListedDevice(core.midiOut, out);
-    if (!listed) core.engine.CloseMidiPort32();
+bool openSequencerPort(Core& core, const std::string& out) {
+    const bool opened = core.engine.OpenMidiPort32(out) != 0 && !out.empty();
     // The program's own notes go to the sequencer port's device.
-    core.midiOut.selectSendDevice(listed ? out.index : -1);
-    return opened && listed;
+    core.midiOut.selectSendDevice(opened ? out : std::string{});
+    return opened;
 }
 
-bool openInputDevice(Core& core, const ListedDevice& input) {
-    MidiInputControl& in = core.midiIn;
-    if (input.index < 0 || !in.open(input.index)) return false;
-    if (isListedDevice(in, input)) return true;
-    in.close();
-    return false;
+bool openInputDevice(Core& core, const std::string& input) {
+    return !input.empty() && core.midiIn.open(input);
 }
 
 // Lets through what the program handles, then starts delivery.
@@ -94,7 +63,22 @@ uint8_t chosenDevices(const MidiConfig& c) {
                                 (c.inDevice >= 0 ? kInDeviceBit : 0));
 }
 
+// Notes which of `devices` did not open; the user is warned unless each of them was told of
+// before: one warning per failure.
+void noteUnopened(Core& core, uint8_t devices, uint8_t unopened) {
+    Session& s = core.session;
+    const bool told = (unopened & ~s.midiUnopened) == 0;
+    s.midiUnopened = static_cast<uint8_t>((s.midiUnopened & ~devices) | unopened);
+    if (!told) core.mainWindow.showMessageBox(kMidiWarning);
+}
+
 }  // namespace
+
+void readDeviceListsOnceListed(Core& core) {
+    const Session& s = core.session;
+    if (!s.midiOutNames.empty() || !s.midiInNames.empty()) return;
+    if (core.midiOut.deviceCount() > 0 || core.midiIn.deviceCount() > 0) loadMidiDeviceLists(core);
+}
 
 void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity) {
     core.midiOut.sendShortMessage(static_cast<uint8_t>(0x90 + channel), static_cast<uint8_t>(note),
@@ -102,40 +86,44 @@ void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity) {
 }
 
 bool openMidiPorts(Core& core) {
-    Session& s = core.session;
+    readDeviceListsOnceListed(core);
+    const Session& s = core.session;
     const MidiConfig& c = s.midiConfig;
     MidiInputControl& in = core.midiIn;
-    const ListedDevice sync = deviceNow(core.midiOut, s.midiOutNames, c.syncDevice);
-    const ListedDevice out = deviceNow(core.midiOut, s.midiOutNames, c.outDevice);
-    const ListedDevice input = deviceNow(in, s.midiInNames, c.inDevice);
     // No input or sync device is a choice; no output device, or a chosen device that does not
     // open (or is gone), disables MIDI.
-    const bool syncReady = openSyncPort(core, c.syncDevice, sync);
-    const bool midiReady = openSequencerPort(core, out);
+    const bool syncReady =
+        openSyncPort(core, chosenName(s.midiOutNames, c.syncDevice)) || c.syncDevice < 0;
+    const bool midiReady = openSequencerPort(core, chosenName(s.midiOutNames, c.outDevice));
     core.engine.SetSyncOffset32(c.syncOffset);
     if (core.midiOut.outputReady() > 0) closeInputFilter(in);
-    if (!in.isOpen()) openInputDevice(core, input);
+    if (!in.isOpen()) openInputDevice(core, chosenName(s.midiInNames, c.inDevice));
     if (in.isOpen()) startInput(core);
     const bool inputReady = in.isOpen() || c.inDevice < 0;
     const auto unopened =
         static_cast<uint8_t>((syncReady ? 0 : kSyncDeviceBit) | (midiReady ? 0 : kOutDeviceBit) |
                              (inputReady ? 0 : kInDeviceBit));
-    // One warning per failure: devices the user has already been told of do not warn again.
-    const bool told = (unopened & ~s.midiUnopened) == 0;
-    s.midiUnopened = unopened;
+    noteUnopened(core, kSyncDeviceBit | kOutDeviceBit | kInDeviceBit, unopened);
     if (unopened == 0) {
         sendNoteOn(core, 15, 1, 0);
         core.pump.yield();
-    } else if (!told) {
-        core.mainWindow.showMessageBox(kMidiWarning);
     }
     return unopened == 0;
+}
+
+void reopenMidiInput(Core& core) {
+    const Session& s = core.session;
+    MidiInputControl& in = core.midiIn;
+    if (in.isOpen() || s.midiConfig.inDevice < 0) return;
+    const bool opened = openInputDevice(core, chosenName(s.midiInNames, s.midiConfig.inDevice));
+    if (opened) in.startDelivery();
+    noteUnopened(core, kInDeviceBit, opened ? 0 : kInDeviceBit);
 }
 
 void closeMidiPorts(Core& core) {
     core.engine.CloseMidiPort32();
     core.engine.CloseSyncPort32();
-    core.midiOut.selectSendDevice(-1);
+    core.midiOut.selectSendDevice({});
     if (core.midiIn.isOpen()) core.midiIn.close();
 }
 
@@ -167,19 +155,21 @@ void loadMidiDeviceLists(Core& core) {
     setup.selectListEntry(MidiSetupList::ComboMidiIn, listEntryOfDevice(c.inDevice));
 }
 
-int16_t deviceInRange(int16_t device, int count) {
+int16_t deviceInRange(int16_t device, int count, bool anyListed) {
     if (device < -1) return -1;
-    // An empty list is a passing state (no JACK server yet), not a machine without devices.
-    if (count == 0) return device;
+    // No device at all is a passing state (no JACK server yet), not a machine without devices.
+    if (!anyListed) return device;
     return device < count ? device : static_cast<int16_t>(count - 1);
 }
 
 void bringChosenDevicesIntoLists(Session& s) {
     MidiConfig& c = s.midiConfig;
     const auto outputs = static_cast<int>(s.midiOutNames.size());
-    c.outDevice = deviceInRange(c.outDevice, outputs);
-    c.syncDevice = deviceInRange(c.syncDevice, outputs);
-    c.inDevice = deviceInRange(c.inDevice, static_cast<int>(s.midiInNames.size()));
+    const auto inputs = static_cast<int>(s.midiInNames.size());
+    const bool anyListed = outputs > 0 || inputs > 0;
+    c.outDevice = deviceInRange(c.outDevice, outputs, anyListed);
+    c.syncDevice = deviceInRange(c.syncDevice, outputs, anyListed);
+    c.inDevice = deviceInRange(c.inDevice, inputs, anyListed);
 }
 
 void MidiInit(Core& core) {
@@ -208,21 +198,21 @@ void reopenMidiPortsForPlay(Core& core) {
 
 void openAppearedMidiDevices(Core& core) {
     Session& s = core.session;
-    core.midiOut.devicesConnected();
     const uint8_t wanted = s.midiUnopened;
     if (wanted == 0) return;
+    readDeviceListsOnceListed(core);
     const MidiConfig& c = s.midiConfig;
     uint8_t opened = 0;
-    if ((wanted & kSyncDeviceBit) != 0) {
-        const ListedDevice sync = deviceNow(core.midiOut, s.midiOutNames, c.syncDevice);
-        if (sync.index >= 0 && openSyncPort(core, c.syncDevice, sync)) opened |= kSyncDeviceBit;
+    if ((wanted & kSyncDeviceBit) != 0 &&
+        openSyncPort(core, chosenName(s.midiOutNames, c.syncDevice))) {
+        opened |= kSyncDeviceBit;
     }
-    if ((wanted & kOutDeviceBit) != 0) {
-        const ListedDevice out = deviceNow(core.midiOut, s.midiOutNames, c.outDevice);
-        if (out.index >= 0 && openSequencerPort(core, out)) opened |= kOutDeviceBit;
+    if ((wanted & kOutDeviceBit) != 0 &&
+        openSequencerPort(core, chosenName(s.midiOutNames, c.outDevice))) {
+        opened |= kOutDeviceBit;
     }
     if ((wanted & kInDeviceBit) != 0 &&
-        openInputDevice(core, deviceNow(core.midiIn, s.midiInNames, c.inDevice))) {
+        openInputDevice(core, chosenName(s.midiInNames, c.inDevice))) {
         startInput(core);
         opened |= kInDeviceBit;
     }

@@ -18,20 +18,23 @@ inline constexpr uint8_t kInDeviceBit = 4;
 // Sends 0x90 + channel, note, velocity at once through the output control, unchecked.
 void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity);
 // Opens both output ports and the input and sets the input filter so that only the messages the
-// program handles get through. Each device is opened by its name in the lists read at start-up.
-// A device looked up by its name counts as opened only when the device opened has that name.
-// True when an output device is chosen and every chosen device is open (no input or sync device
-// is a choice); otherwise what did open stays open, and the user is warned unless every device
-// that failed did so at the last opening too, or was lost since, and was told then.
+// program handles get through. Each device is opened by its name: the name its stored number has
+// in the lists read at start-up (or, when start-up found no device at all, in the first lists
+// read with a device in them). True when an output device is chosen and every chosen device is
+// open (no input or sync device is a choice); otherwise what did open stays open, and the user is
+// warned unless every device that failed did so at the last opening too, or was lost since, and
+// was told then.
 bool openMidiPorts(Core& core);
+// Opens the chosen input again, by its name, when it is not open (the Phrase Memorizer closes it
+// while it learns); a failure is noted and told as openMidiPorts does.
+void reopenMidiInput(Core& core);
 // Play: when a chosen device is not open, or has lost its connection (a JACK server or device
 // that went away), closes and opens the ports again as start-up does, by the devices' names,
 // with its warning when a device the user has not been told of still does not open. Nothing when
 // no output device is chosen.
 void reopenMidiPortsForPlay(Core& core);
-// A MIDI device has appeared: the devices in use that went away and came back under the same
-// name are connected again, and each chosen device that is not open is opened once it is listed
-// under its name, stopped or playing. Nothing is told.
+// A MIDI device may have appeared: each chosen device that is not open is opened by its name,
+// stopped or playing. Nothing is told.
 void openAppearedMidiDevices(Core& core);
 // The MIDI system has gone away (the JACK server stopped): playback stops, the user is told once,
 // and the next Play opens the devices again.
@@ -40,13 +43,16 @@ void midiConnectionLost(Core& core);
 // is.
 void closeMidiPorts(Core& core);
 // Fills the MIDI Setup window's device lists, each after its "(none)", keeps them as the lists
-// the stored device indexes are positions in, and brings the indexes into range.
+// the device indexes are positions in, and brings the run's indexes into range.
 void loadMidiDeviceLists(Core& core);
-// A stored device index brought into a list of `count` devices: kept while the list has that
-// device, else the list's last device; kept as it is when the list is empty. An index below -1
-// means none.
-int16_t deviceInRange(int16_t device, int count);
-// Brings the stored device indexes into range of the lists read at start-up (which MIDI Setup
+// A start that found no device at all (no JACK server yet) kept the numbers: the lists are read
+// again once they hold a device, so that the numbers name devices there (MIDI Setup's lists too).
+void readDeviceListsOnceListed(Core& core);
+// A device index brought into a list of `count` devices: kept while the list has that device,
+// else the list's last device, or none (-1) when the list is empty; kept as it is when no list
+// holds a device (`anyListed` false). An index below -1 means none.
+int16_t deviceInRange(int16_t device, int count, bool anyListed);
+// Brings the run's device indexes into range of the lists read at start-up (which MIDI Setup
 // shows), as deviceInRange does: the devices present now move no choice.
 void bringChosenDevicesIntoLists(Session& s);
 // Start-up: opens the ports (twice when the first opening works), redraws the patterns, sends

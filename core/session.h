@@ -20,6 +20,9 @@ struct Session {
     PerfRecord perfRecord{};
     PerfRecord editSnapshot{};  // the pattern-mode record kept while song mode is on
     MidiConfig midiConfig{};
+    // The devices "kelmora.cfg" holds: those it was read with, or MIDI Setup's OK stored since.
+    // midiConfig's are the run's, which a start with fewer devices limits for the run only.
+    MidiDeviceNumbers storedMidiDevices;
     // The device lists as read at start-up, which MIDI Setup shows: the stored device indexes are
     // positions in them, and each device is opened by its name there, wherever JACK lists it now.
     std::vector<std::string> midiInNames;

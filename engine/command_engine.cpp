@@ -1,5 +1,7 @@
 #include "command_engine.h"
 
+#include <algorithm>
+
 namespace kelmora {
 
 void CommandEngine::StartKelmoraTimer32(int32_t period, int32_t reserved) {
@@ -105,6 +107,13 @@ void CommandEngine::Set109DrumNote32(int32_t bank, int32_t patt, int32_t voice, 
 }
 void CommandEngine::Set109Loop32(int32_t bank, int32_t patt, int32_t loopPoint) {
     send(EngineOp::Set109Loop32, bank, patt, loopPoint);
+}
+
+int32_t CommandEngine::deviceNumber(const std::string& name) {
+    if (name.empty()) return -1;
+    auto known = std::ranges::find(deviceNames_, name);
+    if (known == deviceNames_.end()) known = deviceNames_.insert(known, name);
+    return static_cast<int32_t>(known - deviceNames_.begin());
 }
 
 }  // namespace kelmora

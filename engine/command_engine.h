@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/engine.h"
 #include "engine_command.h"
 
@@ -51,12 +54,18 @@ public:
 
 protected:
     virtual void submit(const EngineCommand& command) = 0;
+    // The engine core tells the ports' devices apart by number: one number for each device name
+    // (in the order first seen), so that two ports opened to one name are one device; -1 for no
+    // name.
+    int32_t deviceNumber(const std::string& name);
 
 private:
     void send(EngineOp op, int32_t a0 = 0, int32_t a1 = 0, int32_t a2 = 0, int32_t a3 = 0,
               int32_t a4 = 0) {
         submit({op, {a0, a1, a2, a3, a4}});
     }
+
+    std::vector<std::string> deviceNames_;
 };
 
 }  // namespace kelmora

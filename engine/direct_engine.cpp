@@ -23,12 +23,12 @@ void DirectEngine::deliver(const TickOutput& out) {
     for (const EngineMessage& message : out.messages) messages_->engineMessage(message);
 }
 
-uint8_t DirectEngine::OpenMidiPort32(int32_t device) {
-    submit({EngineOp::OpenMidiPort32, {device}});
-    return device >= 0 ? 1 : 0;
+uint8_t DirectEngine::OpenMidiPort32(const std::string& device) {
+    submit({EngineOp::OpenMidiPort32, {deviceNumber(device)}});
+    return device.empty() ? 0 : 1;
 }
-uint8_t DirectEngine::OpenSyncPort32(int32_t device) {
-    submit({EngineOp::OpenSyncPort32, {device}});
+uint8_t DirectEngine::OpenSyncPort32(const std::string& device) {
+    submit({EngineOp::OpenSyncPort32, {deviceNumber(device)}});
     return 1;
 }
 void DirectEngine::CloseMidiPort32() {

@@ -25,10 +25,10 @@ public:
 
     void SetKelmoraHwnd32(EngineMessageSink* sink) override { messages_ = sink; }
 
-    // No device is opened here: the MIDI port opens for any index of 0 or more and fails for -1;
-    // the sync port always succeeds, -1 meaning no sync port.
-    uint8_t OpenMidiPort32(int32_t device) override;
-    uint8_t OpenSyncPort32(int32_t device) override;
+    // No device is opened here: the MIDI port opens for any name and fails for none; the sync
+    // port always succeeds, no name meaning no sync port.
+    uint8_t OpenMidiPort32(const std::string& device) override;
+    uint8_t OpenSyncPort32(const std::string& device) override;
     void CloseMidiPort32() override;
     void CloseSyncPort32() override;
 

@@ -92,12 +92,12 @@ void RealtimeEngine::deliverMessages() {
     }
 }
 
-uint8_t RealtimeEngine::OpenMidiPort32(int32_t device) {
+uint8_t RealtimeEngine::OpenMidiPort32(const std::string& device) {
     return openPort(EngineOp::OpenMidiPort32, device) ? 1 : 0;
 }
 
-uint8_t RealtimeEngine::OpenSyncPort32(int32_t device) {
-    return openPort(EngineOp::OpenSyncPort32, device) || device < 0 ? 1 : 0;
+uint8_t RealtimeEngine::OpenSyncPort32(const std::string& device) {
+    return openPort(EngineOp::OpenSyncPort32, device) || device.empty() ? 1 : 0;
 }
 
 void RealtimeEngine::CloseMidiPort32() {
@@ -122,12 +122,12 @@ void RealtimeEngine::push(const Request& request) {
     posted_.notify_one();
 }
 
-bool RealtimeEngine::openPort(EngineOp op, int32_t device) {
+bool RealtimeEngine::openPort(EngineOp op, const std::string& device) {
     // Opening may allocate and block: it happens here, never on the clock thread.
-    std::unique_ptr<MidiOutPort> port = device >= 0 ? midi_.openOutPort(device) : nullptr;
+    std::unique_ptr<MidiOutPort> port = device.empty() ? nullptr : midi_.openOutPort(device);
     const bool opened = port != nullptr;
-    // The core needs the device numbers to send the clock once when both ports are one device.
-    handOver(op, opened ? device : -1, std::move(port));
+    // The core sends the clock once when both ports are one device.
+    handOver(op, opened ? deviceNumber(device) : -1, std::move(port));
     return opened;
 }
 

@@ -69,10 +69,10 @@ public:
     void deliverMessages();
 
     void SetKelmoraHwnd32(EngineMessageSink* sink) override { sink_ = sink; }
-    // Device -1 or a device that does not open: the port is closed, and the call fails for the
-    // sequencer port but succeeds for the sync port when the device is -1.
-    uint8_t OpenMidiPort32(int32_t device) override;
-    uint8_t OpenSyncPort32(int32_t device) override;
+    // No device, or a device that does not open: the port is closed, and the call fails for the
+    // sequencer port but succeeds for the sync port when no device is named.
+    uint8_t OpenMidiPort32(const std::string& device) override;
+    uint8_t OpenSyncPort32(const std::string& device) override;
     void CloseMidiPort32() override;
     void CloseSyncPort32() override;
 
@@ -88,7 +88,7 @@ private:
 
     // Window thread.
     void push(const Request& request);
-    bool openPort(EngineOp op, int32_t device);
+    bool openPort(EngineOp op, const std::string& device);
     void handOver(EngineOp op, int32_t device, std::unique_ptr<MidiOutPort> port);
 
     // Clock thread.

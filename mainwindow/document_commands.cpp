@@ -21,9 +21,7 @@ void reloadSettingsKeepingPorts(Core& core) {
     MidiConfig& config = core.session.midiConfig;
     const MidiConfig kept = config;
     loadGlobalConfig(core);
-    config.inDevice = kept.inDevice;
-    config.outDevice = kept.outDevice;
-    config.syncDevice = kept.syncDevice;
+    setDeviceNumbers(config, deviceNumbers(kept));
     if (config.syncOffset != kept.syncOffset) {
         config.syncOffset = kept.syncOffset;
         core.engine.SetSyncOffset32(config.syncOffset);

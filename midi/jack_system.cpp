@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <mutex>
 #include <span>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <utility>
 
 #include "input_queue.h"
@@ -30,6 +32,9 @@ constexpr std::size_t kInPorts = 2;
 constexpr std::size_t kRingMessages = 1024;
 // A closing port waits this long at most for JACK to take what it still holds.
 constexpr auto kCloseWait = std::chrono::milliseconds(500);
+// Port names registered since the window thread last looked: far more than a graph's clients
+// register between two looks.
+constexpr std::size_t kRegisteredNames = 256;
 
 struct Stamped {
     int64_t ns = 0;
@@ -47,15 +52,21 @@ struct Sender {
 
 struct OutSlot {
     std::atomic<jack_port_t*> port{nullptr};
-    std::string device;  // what the port is connected to; the window thread's alone
+    // What the port is connected to: written by the window thread under the client's names lock.
+    std::string device;
+    bool returned = false;  // its device registered its port again, not yet connected to
     std::array<Sender, kSendersPerPort> senders;
-    std::atomic<uint32_t> rejoins{0};  // connections made again to the device that came back
+    // Whether the port is connected to its device, as JACK last told, and how many times it went
+    // from not connected to connected since it was first connected, whoever connected it.
+    std::atomic<bool> connected{false};
+    std::atomic<uint32_t> rejoins{0};
 };
 
 struct InSlot {
     std::atomic<jack_port_t*> port{nullptr};
     std::atomic<MidiInputQueue*> queue{nullptr};
     std::string device;
+    bool returned = false;
 };
 
 template <typename Done>
@@ -80,6 +91,7 @@ public:
         jack_set_process_callback(client, &JackClient::process, made.get());
         jack_on_info_shutdown(client, &JackClient::shutDown, made.get());
         jack_set_port_registration_callback(client, &JackClient::portRegistered, made.get());
+        jack_set_port_connect_callback(client, &JackClient::portsConnected, made.get());
         jack_set_graph_order_callback(client, &JackClient::graphChanged, made.get());
         return made;
     }
@@ -120,24 +132,64 @@ public:
         return names;
     }
 
-    // Connects again each port in use whose device went away and is back under the same name;
-    // false when a device is still missing or the server has gone.
+    // Connects again each port in use that is not connected to its device (gone and back, or
+    // taken off by someone else); false when a device is still missing or the server has gone.
     bool reconnect() {
         if (lost()) return false;
         bool all = true;
         for (OutSlot& out : outs_) {
-            if (!out.device.empty()) all &= reach(out.port.load(), out.device, &out.rejoins);
+            if (!out.device.empty()) all &= reachAgain(out);
         }
         for (InSlot& in : ins_) {
-            if (!in.device.empty()) all &= reach(in.port.load(), in.device, nullptr);
+            if (!in.device.empty()) all &= reachAgain(in);
         }
         return all;
+    }
+
+    // Connects again only the ports whose device registered its port again since (its client
+    // came back): a connection someone removed from a device that stayed stays removed.
+    void reconnectReturned() {
+        if (lost()) return;
+        // Set again below, or by the openings that follow, while something still waits.
+        awaitingGraph_.store(false, std::memory_order_release);
+        std::vector<std::string> registered;
+        {
+            const std::lock_guard lock(names_);
+            registered.swap(registered_);
+        }
+        const auto back = [&](const std::string& device) {
+            return !device.empty() && std::ranges::find(registered, device) != registered.end();
+        };
+        bool waiting = false;
+        for (OutSlot& out : outs_) {
+            out.returned |= back(out.device);
+            if (out.returned) waiting |= !reachAgain(out);
+        }
+        for (InSlot& in : ins_) {
+            in.returned |= back(in.device);
+            if (in.returned) waiting |= !reachAgain(in);
+        }
+        // A client registers its ports before it activates, and JACK connects no port of an
+        // inactive client: its activation, which reorders the graph, is told then.
+        if (waiting) awaitActivation();
+    }
+
+    // Keeps the client in JACK's graph, with nothing open too, so that it hears of the devices
+    // that appear.
+    void stayActive(bool on) {
+        staying_ = on;
+        if (on) {
+            activate();
+        } else {
+            deactivateWhenIdle();
+        }
     }
 
     // A sender on the port connected to `device`, connecting a free port first; -1s when none.
     std::pair<int, int> openSender(const std::string& device) {
         const int slot = activate() ? outSlotFor(device) : -1;
         if (slot < 0) {
+            failedToReach(device);
             deactivateWhenIdle();
             return {-1, -1};
         }
@@ -180,9 +232,11 @@ public:
                 break;
             }
             in.device = device;
+            in.returned = false;
             in.queue.store(&queue, std::memory_order_release);
             return static_cast<int>(i);
         }
+        failedToReach(device);
         deactivateWhenIdle();
         return -1;
     }
@@ -198,6 +252,7 @@ public:
             jack_disconnect(client_, in.device.c_str(), jack_port_name(in.port.load()));
         }
         in.device.clear();
+        in.returned = false;
         deactivateWhenIdle();
     }
 
@@ -211,7 +266,7 @@ private:
         return active_;
     }
     void deactivateWhenIdle() {
-        const bool idle =
+        const bool idle = !staying_ &&
             std::ranges::all_of(outs_, [](const OutSlot& out) { return isIdle(out); }) &&
             std::ranges::all_of(ins_, [](const InSlot& in) {
                 return in.queue.load(std::memory_order_acquire) == nullptr;
@@ -220,7 +275,14 @@ private:
         // Which also ends every connection.
         jack_deactivate(client_);
         active_ = false;
-        for (OutSlot& out : outs_) out.device.clear();
+        for (OutSlot& out : outs_) setDevice(out, {});
+    }
+
+    // The notification thread compares a port's connections with the device.
+    void setDevice(OutSlot& out, std::string device) {
+        const std::lock_guard lock(names_);
+        out.device = std::move(device);
+        out.returned = false;
     }
 
     static bool isIdle(const OutSlot& out) {
@@ -231,24 +293,40 @@ private:
 
     void disconnectOut(OutSlot& out) {
         if (out.device.empty()) return;
+        out.connected.store(false, std::memory_order_relaxed);
         if (!lost()) {
             jack_disconnect(client_, jack_port_name(out.port.load()), out.device.c_str());
         }
-        out.device.clear();
+        setDevice(out, {});
     }
 
-    // An output port counts the connection it makes in `rejoins`; an input port has none.
-    bool reach(jack_port_t* port, const std::string& device, std::atomic<uint32_t>* rejoins) {
+    // Connects the slot's port to its device when it is not connected.
+    template <typename Slot>
+    bool reachAgain(Slot& slot) {
+        constexpr bool sending = std::is_same_v<Slot, OutSlot>;
+        jack_port_t* port = slot.port.load();
         // -1 is an error, not a connection.
-        if (jack_port_connected_to(port, device.c_str()) > 0) return true;
-        const char* own = jack_port_name(port);
-        const bool sending = rejoins != nullptr;
-        const char* from = sending ? own : device.c_str();
-        const char* to = sending ? device.c_str() : own;
-        if (jack_connect(client_, from, to) != 0) return false;
-        if (sending) rejoins->fetch_add(1, std::memory_order_relaxed);
+        if (jack_port_connected_to(port, slot.device.c_str()) <= 0) {
+            const char* own = jack_port_name(port);
+            const char* from = sending ? own : slot.device.c_str();
+            const char* to = sending ? slot.device.c_str() : own;
+            if (jack_connect(client_, from, to) != 0) return false;
+            // Counted here too: JACK may not have told of the loss, the device's port being gone.
+            if constexpr (sending) {
+                slot.connected.store(true, std::memory_order_relaxed);
+                slot.rejoins.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+        slot.returned = false;
         return true;
     }
+
+    // A device that is listed but cannot be connected yet (its client has not activated) is
+    // tried again when the graph changes.
+    void failedToReach(const std::string& device) {
+        if (!lost() && jack_port_by_name(client_, device.c_str()) != nullptr) awaitActivation();
+    }
+    void awaitActivation() { awaitingGraph_.store(true, std::memory_order_release); }
 
     jack_port_t* portOf(std::atomic<jack_port_t*>& slot, const std::string& name,
                         unsigned long flags) {
@@ -268,11 +346,16 @@ private:
             if (!isIdle(out)) continue;
             disconnectOut(out);
             jack_port_t* port = portOf(out.port, "out " + std::to_string(i + 1), JackPortIsOutput);
-            if (port == nullptr ||
-                jack_connect(client_, jack_port_name(port), device.c_str()) != 0) {
+            if (port == nullptr) return -1;
+            setDevice(out, device);
+            // Before connecting: JACK may tell of the connection before jack_connect returns, and
+            // the first connection is no rejoin.
+            out.connected.store(true, std::memory_order_relaxed);
+            if (jack_connect(client_, jack_port_name(port), device.c_str()) != 0) {
+                out.connected.store(false, std::memory_order_relaxed);
+                setDevice(out, {});
                 return -1;
             }
-            out.device = device;
             return static_cast<int>(i);
         }
         return -1;
@@ -314,15 +397,46 @@ private:
             listener->connectionLost();
     }
 
-    // JACK's notification thread. The window thread connects again (reconnect()) when told.
-    static void portRegistered(jack_port_id_t /*port*/, int registered, void* arg) {
-        if (registered != 0) static_cast<JackClient*>(arg)->tellDeviceAppeared();
+    // JACK's notification thread. Another client's port appeared: the window thread connects
+    // again (reconnectReturned()) a device in use of that name, and opens a chosen one. The
+    // program's own ports are no news.
+    static void portRegistered(jack_port_id_t id, int registered, void* arg) {
+        auto* self = static_cast<JackClient*>(arg);
+        jack_port_t* port = registered != 0 ? jack_port_by_id(self->client_, id) : nullptr;
+        if (port == nullptr || jack_port_is_mine(self->client_, port) != 0) return;
+        {
+            const std::lock_guard lock(self->names_);
+            if (self->registered_.size() < kRegisteredNames)
+                self->registered_.emplace_back(jack_port_name(port));
+        }
+        self->tellDeviceAppeared();
     }
-    // A device's client registers its port before it activates, and JACK connects no port of an
-    // inactive client: its activation, which reorders the graph, is told too.
+    // Only while a device waits for its client's activation: otherwise a change of the graph (a
+    // patchbay's, or the program's own) asks for nothing. The window thread ends the wait.
     static int graphChanged(void* arg) {
-        static_cast<JackClient*>(arg)->tellDeviceAppeared();
+        auto* self = static_cast<JackClient*>(arg);
+        if (self->awaitingGraph_.load(std::memory_order_acquire)) self->tellDeviceAppeared();
         return 0;
+    }
+    // A port of ours connected to, or disconnected from, its device, by anyone: a connection
+    // that comes back counts as a rejoin, so that the device is brought in step.
+    static void portsConnected(jack_port_id_t a, jack_port_id_t b, int connect, void* arg) {
+        auto* self = static_cast<JackClient*>(arg);
+        jack_port_t* from = jack_port_by_id(self->client_, a);
+        if (from == nullptr) return;
+        // A device's port that is being unregistered may no longer be found: its loss counts.
+        jack_port_t* to = jack_port_by_id(self->client_, b);
+        const char* toName = to != nullptr ? jack_port_name(to) : nullptr;
+        const std::lock_guard lock(self->names_);
+        for (OutSlot& out : self->outs_) {
+            if (out.device.empty() || out.port.load(std::memory_order_acquire) != from) continue;
+            if (toName != nullptr && out.device != toName) continue;
+            if (connect == 0) {
+                out.connected.store(false, std::memory_order_relaxed);
+            } else if (toName != nullptr && !out.connected.exchange(true)) {
+                out.rejoins.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
     }
     void tellDeviceAppeared() {
         if (MidiConnectionListener* listener = reports_.listener.load()) listener->deviceAppeared();
@@ -373,7 +487,13 @@ private:
     JackCycleReader cycleReader_;  // JACK's process thread's alone
     // The window thread's alone.
     bool active_ = false;
+    bool staying_ = false;
     bool closed_ = false;
+    // Guards the output slots' devices for the notification thread, and the port names it
+    // gathers for the window thread.
+    std::mutex names_;
+    std::vector<std::string> registered_;
+    std::atomic<bool> awaitingGraph_{false};
     std::atomic<bool> lost_{false};
     std::atomic<uint64_t> cycles_{0};
     std::array<OutSlot, kOutPorts> outs_;
@@ -456,6 +576,22 @@ bool JackMidiSystem::devicesConnected() {
     return client_ == nullptr || client_->reconnect();
 }
 
+void JackMidiSystem::reconnectReturnedDevices() {
+    if (client_ != nullptr) client_->reconnectReturned();
+}
+
+void JackMidiSystem::awaitDevices(bool on) {
+    if (!on) {
+        if (client_ != nullptr) client_->stayActive(false);
+        return;
+    }
+    // Tried again and again while the server is away: its absence is no news.
+    jack_set_error_function([](const char*) {});
+    const std::shared_ptr<JackClient> c = client();
+    jack_set_error_function(nullptr);
+    if (c != nullptr) c->stayActive(true);
+}
+
 bool JackMidiSystem::connected() {
     return client() != nullptr;
 }
@@ -493,20 +629,19 @@ std::string JackMidiSystem::outputDeviceName(int device) const {
     return at(devices(false), device);
 }
 
-std::unique_ptr<MidiInputConnection> JackMidiSystem::openInput(int device, MidiInputQueue& queue) {
-    const std::string name = inputDeviceName(device);
+std::unique_ptr<MidiInputConnection> JackMidiSystem::openInput(const std::string& device,
+                                                               MidiInputQueue& queue) {
     std::shared_ptr<JackClient> c = client();
-    if (name.empty() || c == nullptr) return nullptr;
-    const int slot = c->openInput(name, queue);
+    if (device.empty() || c == nullptr) return nullptr;
+    const int slot = c->openInput(device, queue);
     if (slot < 0) return nullptr;
     return std::make_unique<JackInputConnection>(std::move(c), slot);
 }
 
-std::unique_ptr<MidiOutPort> JackMidiSystem::openOutPort(int device) {
-    const std::string name = outputDeviceName(device);
+std::unique_ptr<MidiOutPort> JackMidiSystem::openOutPort(const std::string& device) {
     std::shared_ptr<JackClient> c = client();
-    if (name.empty() || c == nullptr) return nullptr;
-    const auto [slot, sender] = c->openSender(name);
+    if (device.empty() || c == nullptr) return nullptr;
+    const auto [slot, sender] = c->openSender(device);
     if (slot < 0) return nullptr;
     return std::make_unique<JackOutPort>(std::move(c), slot, sender, leadNs_);
 }

@@ -38,10 +38,11 @@ struct JackReports {
 // The server going away: the listener is told, what is sent from then on is dropped, and the
 // next opening of a port or reading of a list connects to a server anew. A device that goes away
 // and comes back under the same name (its client restarted) is connected again by
-// devicesConnected(), which the window thread calls when the listener hears of a new port; each
-// port open to it then answers takeRejoined() once with true. The client is not made until
-// something needs it and is in JACK's graph only while a port is open, so that JACK does not wake
-// it every period for nothing; no JACK server is ever started. Lists and openings belong to the
+// reconnectReturnedDevices(), which the window thread calls when the listener hears of a new port;
+// a port that goes from not connected to connected to its device, whoever connects it, answers
+// takeRejoined() once with true. The client is not made until something needs it and is in
+// JACK's graph only while a port is open or devices are awaited, so that JACK does not wake it
+// every period for nothing; no JACK server is ever started. Lists and openings belong to the
 // window thread; a port's send and takeRejoined() to its one sending thread.
 class JackMidiSystem : public MidiSystem {
 public:
@@ -61,17 +62,22 @@ public:
     uint64_t droppedMessages() const;
     // Messages that came too late for their frame so far.
     uint64_t lateMessages() const;
-    // Told when the server goes away, and when a port appears.
+    // Told when the server goes away, when another client's port appears, and when the graph
+    // changes while a device waits for its client's activation.
     void setConnectionListener(MidiConnectionListener* listener) override;
     bool devicesConnected() override;
+    void reconnectReturnedDevices() override;
+    // Keeps the client in JACK's graph while on.
+    void awaitDevices(bool on) override;
 
     int inputDeviceCount() const override;
     std::string inputDeviceName(int device) const override;
     int outputDeviceCount() const override;
     std::string outputDeviceName(int device) const override;
 
-    std::unique_ptr<MidiInputConnection> openInput(int device, MidiInputQueue& queue) override;
-    std::unique_ptr<MidiOutPort> openOutPort(int device) override;
+    std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
+                                                   MidiInputQueue& queue) override;
+    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device) override;
 
 private:
     std::shared_ptr<JackClient> client() const;

@@ -13,6 +13,14 @@ bool inRange(const std::vector<Device>& devices, int device) {
     return device >= 0 && static_cast<std::size_t>(device) < devices.size();
 }
 
+// The first device of that name, -1 for none.
+template <typename Device>
+int named(const std::vector<Device>& devices, const std::string& name) {
+    const auto found = std::ranges::find(devices, name, &Device::name);
+    return name.empty() || found == devices.end() ? -1
+                                                  : static_cast<int>(found - devices.begin());
+}
+
 }  // namespace
 
 class LoopbackSystem::Connection : public MidiInputConnection {
@@ -98,18 +106,21 @@ std::string LoopbackSystem::outputDeviceName(int device) const {
     return inRange(outputs_, device) ? outputs_[static_cast<std::size_t>(device)].name : "";
 }
 
-std::unique_ptr<MidiInputConnection> LoopbackSystem::openInput(int device, MidiInputQueue& queue) {
+std::unique_ptr<MidiInputConnection> LoopbackSystem::openInput(const std::string& name,
+                                                               MidiInputQueue& queue) {
     const std::lock_guard lock(mutex_);
-    if (!inRange(inputs_, device)) {
+    const int device = named(inputs_, name);
+    if (device < 0) {
         return nullptr;
     }
     inputs_[static_cast<std::size_t>(device)].connections.push_back(&queue);
     return std::make_unique<Connection>(*this, device, queue);
 }
 
-std::unique_ptr<MidiOutPort> LoopbackSystem::openOutPort(int device) {
+std::unique_ptr<MidiOutPort> LoopbackSystem::openOutPort(const std::string& name) {
     const std::lock_guard lock(mutex_);
-    if (!inRange(outputs_, device)) {
+    const int device = named(outputs_, name);
+    if (device < 0) {
         return nullptr;
     }
     return std::make_unique<OutPort>(*this, device);

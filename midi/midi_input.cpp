@@ -2,7 +2,7 @@
 
 namespace kelmora {
 
-bool MidiInput::open(int device) {
+bool MidiInput::open(const std::string& device) {
     close();
     connection_ = system_.openInput(device, queue_);
     return isOpen();

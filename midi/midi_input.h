@@ -16,7 +16,7 @@ public:
     int deviceCount() const override { return system_.inputDeviceCount(); }
     std::string deviceName(int device) const override { return system_.inputDeviceName(device); }
 
-    bool open(int device) override;
+    bool open(const std::string& device) override;
     void close() override;
     bool isOpen() const override { return connection_ != nullptr; }
 

@@ -23,9 +23,9 @@ std::size_t shortMessageLength(uint8_t status) {
 
 }  // namespace
 
-bool MidiOutput::selectSendDevice(int device) {
+bool MidiOutput::selectSendDevice(const std::string& device) {
     port_.reset();
-    if (device >= 0) {
+    if (!device.empty()) {
         port_ = system_.openOutPort(device);
     }
     return port_ != nullptr;

@@ -16,7 +16,7 @@ public:
     int deviceCount() const override { return system_.outputDeviceCount(); }
     std::string deviceName(int device) const override { return system_.outputDeviceName(device); }
 
-    bool selectSendDevice(int device) override;
+    bool selectSendDevice(const std::string& device) override;
     void sendShortMessage(uint8_t status, uint8_t data1, uint8_t data2) override;
 
     int outputReady() const override { return deviceCount(); }

@@ -38,7 +38,7 @@ public:
 
 // Told, on a thread of the MIDI system, that the system has gone away (a JACK server that
 // stopped), or that a device may have appeared or become ready, perhaps one that went away and is
-// back: post a wake-up of the window thread and return.
+// back (never for the program's own ports): post a wake-up of the window thread and return.
 class MidiConnectionListener {
 public:
     virtual ~MidiConnectionListener() = default;
@@ -46,9 +46,10 @@ public:
     virtual void deviceAppeared() = 0;
 };
 
-// The devices of one MIDI system. Device i of a list is the same device for every member and for
-// every port opened from it, as long as no device comes or goes. The lists and openInput belong to
-// the window thread; openOutPort may run on any thread. The system outlives what it opened.
+// The devices of one MIDI system. The lists number the devices present now; a device is opened by
+// its name, so what opens is the device of that name wherever it is listed, or nothing. The lists
+// and openInput belong to the window thread; openOutPort may run on any thread. The system outlives
+// what it opened.
 class MidiSystem {
 public:
     virtual ~MidiSystem() = default;
@@ -58,20 +59,30 @@ public:
     virtual int outputDeviceCount() const = 0;
     virtual std::string outputDeviceName(int device) const = 0;
 
-    // nullptr when the device does not open. Arriving messages go to queue.receive() on the
-    // system's own thread.
-    virtual std::unique_ptr<MidiInputConnection> openInput(int device, MidiInputQueue& queue) = 0;
-    // nullptr when the device does not open.
-    virtual std::unique_ptr<MidiOutPort> openOutPort(int device) = 0;
+    // nullptr when no device of that name is listed or it does not open. Arriving messages go to
+    // queue.receive() on the system's own thread.
+    virtual std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
+                                                           MidiInputQueue& queue) = 0;
+    // nullptr when no device of that name is listed or it does not open.
+    virtual std::unique_ptr<MidiOutPort> openOutPort(const std::string& device) = 0;
 
     // nullptr for none; set it while nothing is open. A system that cannot go away never calls
     // it.
     virtual void setConnectionListener(MidiConnectionListener* /*listener*/) {}
 
     // Window thread: whether every port and input opened here still reaches its device, after
-    // connecting again those whose device went away and came back under the same name. False
-    // once the system itself has gone. A system that cannot tell answers true.
+    // connecting again each one that is not connected to it (its device went away and came back
+    // under the same name, or someone took the connection off). False once the system itself has
+    // gone. A system that cannot tell answers true.
     virtual bool devicesConnected() { return true; }
+    // Window thread, when told of an appearance: connects again only the devices in use that came
+    // back (their ports were registered again); a connection taken off a device that stayed stays
+    // off.
+    virtual void reconnectReturnedDevices() {}
+    // Window thread: while on, the listener hears of devices that appear also when nothing is
+    // open, and a system that has gone is reached again when it is back (never started). Each
+    // call with on tries that once.
+    virtual void awaitDevices(bool /*on*/) {}
 };
 
 }  // namespace kelmora

@@ -88,6 +88,19 @@ std::optional<unsigned> listedPort(RtMidi* midi, int device) {
     return ports[static_cast<std::size_t>(device)];
 }
 
+// RtMidi opens by port number: the port of that name now, and after opening, whether the number
+// still names it (a port that registered meanwhile moves the others).
+std::optional<unsigned> portNamed(RtMidi* midi, const std::string& name) {
+    for (unsigned port : listedPorts(midi)) {
+        if (!name.empty() && midi->getPortName(port) == name) return port;
+    }
+    return std::nullopt;
+}
+
+bool stillNamed(RtMidi* midi, unsigned port, const std::string& name) {
+    return midi->getPortName(port) == name;
+}
+
 int listedCount(RtMidi* midi) {
     return static_cast<int>(listedPorts(midi).size());
 }
@@ -169,29 +182,30 @@ std::string RtMidiSystem::outputDeviceName(int device) const {
     return listedName(outputList_.get(), device);
 }
 
-std::unique_ptr<MidiInputConnection> RtMidiSystem::openInput(int device, MidiInputQueue& queue) {
+std::unique_ptr<MidiInputConnection> RtMidiSystem::openInput(const std::string& device,
+                                                             MidiInputQueue& queue) {
     std::unique_ptr<RtMidiIn> in = api_ ? makeMidi<RtMidiIn>(*api_) : nullptr;
-    const std::optional<unsigned> port = listedPort(in.get(), device);
+    const std::optional<unsigned> port = portNamed(in.get(), device);
     if (!port) {
         return nullptr;
     }
     in->setCallback(&receive, &queue);
     in->ignoreTypes(false, false, false);  // the queue's filter alone decides
     in->openPort(*port, std::string(kClientName) + " in");
-    if (!in->isPortOpen()) {
+    if (!in->isPortOpen() || !stillNamed(in.get(), *port, device)) {
         return nullptr;
     }
     return std::make_unique<RtMidiConnection>(std::move(in));
 }
 
-std::unique_ptr<MidiOutPort> RtMidiSystem::openOutPort(int device) {
+std::unique_ptr<MidiOutPort> RtMidiSystem::openOutPort(const std::string& device) {
     std::unique_ptr<RtMidiOut> out = api_ ? makeMidi<RtMidiOut>(*api_) : nullptr;
-    const std::optional<unsigned> port = listedPort(out.get(), device);
+    const std::optional<unsigned> port = portNamed(out.get(), device);
     if (!port) {
         return nullptr;
     }
     out->openPort(*port, std::string(kClientName) + " out");
-    if (!out->isPortOpen()) {
+    if (!out->isPortOpen() || !stillNamed(out.get(), *port, device)) {
         return nullptr;
     }
     return std::make_unique<RtMidiOutPort>(std::move(out));

@@ -34,8 +34,9 @@ public:
     int outputDeviceCount() const override;
     std::string outputDeviceName(int device) const override;
 
-    std::unique_ptr<MidiInputConnection> openInput(int device, MidiInputQueue& queue) override;
-    std::unique_ptr<MidiOutPort> openOutPort(int device) override;
+    std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
+                                                   MidiInputQueue& queue) override;
+    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device) override;
 
 private:
     std::optional<MidiApi> api_;

@@ -8,8 +8,10 @@ namespace kelmora {
 
 bool mnuOptionsMidiSetup_Click(Core& core) {
     core.panel.clearStepInc();
-    // An input device is optional (its list then offers only "(none)"); an output is not.
-    if (core.midiOut.deviceCount() < 1) {
+    readDeviceListsOnceListed(core);
+    // The dialog shows the lists read at start-up. An input device is optional (its list then
+    // offers only "(none)"); an output is not.
+    if (core.session.midiOutNames.empty()) {
         core.mainWindow.showMessageBox(kNoMidiDrivers);
         return false;
     }
@@ -33,6 +35,7 @@ void midiSetupOk(Core& core, MidiSetupChoice& choice, const std::function<void()
     c.inDevice = static_cast<int16_t>(choice.inDevice);
     c.outDevice = static_cast<int16_t>(choice.outDevice);
     c.syncDevice = static_cast<int16_t>(choice.syncDevice);
+    core.session.storedMidiDevices = deviceNumbers(c);
     if (const auto delay = wholeBoxNumber(choice.syncOffsetText)) {
         c.syncOffset =
             static_cast<int16_t>(roundHalfEven(clampBox(choice.syncOffsetText, *delay, -4, 4)));

@@ -1,6 +1,7 @@
 #include "phrase_memorizer.h"
 
 #include "box_numbers.h"
+#include "core/midi_ports.h"
 #include "core/module_state.h"
 
 namespace kelmora {
@@ -99,7 +100,7 @@ void PhraseMemorizer::StoreButton_Click() {
         s.bDirty = true;
     }
     ShowCurrMidiMessage();
-    reopenInput();
+    reopenMidiInput(core_);
 }
 
 void PhraseMemorizer::EditButton_Click() {
@@ -116,15 +117,8 @@ void PhraseMemorizer::stopPlayback() {
 }
 
 void PhraseMemorizer::Form_Unload() {
-    reopenInput();
+    reopenMidiInput(core_);
     core_.session.perfRecord.learnMode = kFalse;
-}
-
-void PhraseMemorizer::reopenInput() {
-    MidiInputControl& in = core_.midiIn;
-    if (in.isOpen()) return;
-    const int16_t device = core_.session.midiConfig.inDevice;
-    if (device >= 0 && in.open(device)) in.startDelivery();
 }
 
 }  // namespace kelmora

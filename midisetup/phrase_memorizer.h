@@ -50,7 +50,6 @@ public:
 private:
     // The queued bank and pattern of module m.
     std::string queuedText(int m) const;
-    void reopenInput();
 
     Core& core_;
     int currNote_ = -1;

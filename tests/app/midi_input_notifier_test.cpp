@@ -14,7 +14,7 @@ constexpr int kPatience = 60000;  // ms; only keeps a broken wake-up from hangin
 // listening with message events on.
 struct ListeningInput {
     ListeningInput() {
-        t.midiIn.open(0);
+        t.midiIn.open("In A");
         t.midiIn.startDelivery();
         t.midiIn.setMessageEvents(true);
     }

@@ -45,6 +45,12 @@ MidiConfig with(MidiConfig config, const std::function<void(MidiConfig&)>& chang
     return config;
 }
 
+// The session as if `config` had been read from "kelmora.cfg": its devices are the stored ones.
+void readInto(Session& s, const MidiConfig& config) {
+    s.midiConfig = config;
+    s.storedMidiDevices = deviceNumbers(config);
+}
+
 const std::array<std::string, kKnobs> kDefaultCaptions = {
     "Cutoff", "Res",     "Env.Amt", "Decay",  "Ctrl.1", "Accent", "Cutoff",
     "Res",    "Env.Amt", "Decay",   "Ctrl.1", "Accent", "BDrum",  "Snare",
@@ -258,6 +264,9 @@ TEST(LoadGlobalConfig, ReadsTheRecordAndSendsItsSettings) {
         loadGlobalConfig(t.core);
 
         EXPECT_TRUE(sameRecord(t.session->midiConfig, test.expected));
+        if (test.file) {
+            EXPECT_EQ(t.session->storedMidiDevices, deviceNumbers(test.expected));
+        }
         // Without the file the defaults already sent stay in force.
         const std::vector<Call> calls =
             test.file ? loadCalls(test.expected) : std::vector<Call>{{"showStatusBar", {1}}};
@@ -390,7 +399,7 @@ TEST(ConfigFiles, CaptionWithQuoteOrLineEndIsSavedSafely) {
 
 TEST(SaveGlobalConfig, ReplacesLongerFilesWithTheRecordAndTwentyLines) {
     test::TestCore t;
-    t.session->midiConfig = storedConfig();
+    readInto(*t.session, storedConfig());
     t.session->knobLabel = kDefaultCaptions;
     writeFile(t.core.configFolder / kConfigFileName, std::string(1000, 'x'));
     writeFile(t.core.configFolder / kLabelsFileName, std::string(30, '\n'));
@@ -450,7 +459,7 @@ TEST(SaveGlobalConfig, WritesThroughLinksAndLeavesThemInPlace) {
     writeFile(folder / "settings" / "midi.cfg", "old");
     fs::create_symlink("settings/midi.cfg", folder / kConfigFileName);
     fs::create_symlink(folder / "settings" / "captions.cfg", folder / kLabelsFileName);
-    t.session->midiConfig = storedConfig();
+    readInto(*t.session, storedConfig());
     t.session->knobLabel = kDefaultCaptions;
 
     ASSERT_EQ(saveGlobalConfig(t.core), std::nullopt);
@@ -481,12 +490,11 @@ TEST(SaveGlobalConfig, WritesEachFieldAtItsOffset) {
     c.channel = {0x1c, 0x1d, 0x1e};
     c.velocity = {0x1f, 0x20};
     c.noteOffset = {0x21, 0x22};
-    c.inDevice = 0x2324;
-    c.outDevice = -0x2526;
+    // The devices written are the stored ones, not the run's.
+    t.session->storedMidiDevices = {.inDevice = 0x2324, .outDevice = -0x2526, .syncDevice = 0x2b2c};
     c.drumSounding[0] = 0x2728;
     c.drumSounding[6] = -1;
     c.statusBarOn = 0x292a;
-    c.syncDevice = 0x2b2c;
     c.syncOffset = -0x2d2e;
 
     ASSERT_EQ(saveGlobalConfig(t.core), std::nullopt);
@@ -542,13 +550,13 @@ TEST(SaveGlobalConfig, WritesEachFieldAtItsOffset) {
 
 TEST(ConfigFiles, SavedRecordLoadsBackByteForByte) {
     test::TestCore saving;
-    saving.session->midiConfig = with(storedConfig(), [](MidiConfig& c) {
+    readInto(*saving.session, with(storedConfig(), [](MidiConfig& c) {
         c.drumSounding = {kTrue, 0x0102, -300, 0, kTrue, 7, -1};
         c.inDevice = 0x7ff0;
         c.outDevice = -2;
         c.syncDevice = -1;
         c.statusBarOn = kFalse;
-    });
+    }));
     ASSERT_EQ(saveGlobalConfig(saving.core), std::nullopt);
     const std::string written = readFile(saving.core.configFolder / kConfigFileName);
 

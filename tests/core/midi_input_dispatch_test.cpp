@@ -26,7 +26,7 @@ void configure(test::TestCore& t) {
     c.ccMap[21] = 25;
     c.stepBase = 36;
     c.selectBase = 60;
-    t.midiIn.open(0);
+    t.midiIn.open("In A");
     t.midiIn.startDelivery();
 }
 

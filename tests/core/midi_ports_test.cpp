@@ -48,6 +48,7 @@ struct OpenCase {
     uint8_t midiPort;                // the engine's answers
     uint8_t syncPort;
     bool opened;
+    bool inputGone = false;  // no longer listed under its name when the ports open
 };
 
 // No input or sync device is a choice, not a failure; no output device, or a chosen device that
@@ -59,7 +60,7 @@ TEST(OpenMidiPorts, ProbesWhenEverythingChosenOpenedElseWarns) {
         {"no sync device chosen", {0, 1, -1}, 1, 0, true},
         {"no output chosen", {0, -1, 2}, 1, 1, false},
         {"nothing chosen", {-1, -1, -1}, 0, 1, false},
-        {"input device gone", {7, 1, 2}, 1, 1, false},
+        {"input device gone", {0, 1, 2}, 1, 1, false, true},
         {"sequencer port fails", {0, 1, 2}, 0, 1, false},
         {"sync port fails", {0, 1, 2}, 1, 0, false},
     };
@@ -70,6 +71,9 @@ TEST(OpenMidiPorts, ProbesWhenEverythingChosenOpenedElseWarns) {
         config.inDevice = c.devices[0];
         config.outDevice = c.devices[1];
         config.syncDevice = c.devices[2];
+        loadMidiDeviceLists(t.core);
+        t.log.clear();
+        if (c.inputGone) t.midiSystem->renameInputDevice(0, "away");
         t.engine.midiPortResult = c.midiPort;
         t.engine.syncPortResult = c.syncPort;
 
@@ -77,9 +81,10 @@ TEST(OpenMidiPorts, ProbesWhenEverythingChosenOpenedElseWarns) {
 
         const std::vector<Call>& calls = t.log.calls();
         ASSERT_GE(calls.size(), 3u) << c.name;
+        const auto output = [&](int16_t device) { return t.midiSystem->outputDeviceName(device); };
         EXPECT_EQ(std::vector<Call>(calls.begin(), calls.begin() + 3),
-                  (std::vector<Call>{{"OpenSyncPort32", {c.devices[2]}},
-                                     {"OpenMidiPort32", {c.devices[1]}},
+                  (std::vector<Call>{{"OpenSyncPort32", {}, output(c.devices[2])},
+                                     {"OpenMidiPort32", {}, output(c.devices[1])},
                                      {"SetSyncOffset32", {-2}}}))
             << c.name;
         EXPECT_EQ(t.midiSystem->sent(1), c.opened ? Sent{kProbe} : Sent{}) << c.name;
@@ -88,7 +93,7 @@ TEST(OpenMidiPorts, ProbesWhenEverythingChosenOpenedElseWarns) {
         EXPECT_EQ(t.log.named("showMessageBox"), c.opened ? std::vector<Call>{} : warning)
             << c.name;
         // What did open stays open.
-        EXPECT_EQ(t.midiIn.isOpen(), c.devices[0] == 0) << c.name;
+        EXPECT_EQ(t.midiIn.isOpen(), c.devices[0] == 0 && !c.inputGone) << c.name;
     }
 }
 
@@ -192,7 +197,7 @@ struct ReopenCase {
     uint8_t firstResult;  // the engine's answer at start-up
     bool lost;            // the connection went away after start-up
     std::vector<std::pair<int, std::string>> renamed;  // output devices by Play
-    std::vector<int32_t> opened;                       // the sequencer port's openings at Play
+    std::vector<std::string> opened;                   // the sequencer port's openings at Play
     bool warned;                                       // at Play
     std::vector<std::size_t> probed;                   // probes sent at Play, by device
 };
@@ -204,22 +209,23 @@ TEST(ReopenMidiPortsForPlay, OpensLostDevicesAgainByTheirNames) {
     const ReopenCase cases[] = {
         {"devices in place", 1, 1, false, {}, {}, false, {0, 0, 0}},
         {"no output chosen", -1, 1, true, {}, {}, false, {0, 0, 0}},
-        {"a device that did not open", 1, 0, false, {}, {1}, false, {0, 1, 0}},
-        {"lost, then back in its place", 1, 1, true, {}, {1}, false, {0, 1, 0}},
+        {"a device that did not open", 1, 0, false, {}, {"Out 1"}, false, {0, 1, 0}},
+        {"lost, then back in its place", 1, 1, true, {}, {"Out 1"}, false, {0, 1, 0}},
         {"lost, then back in another place",
          1,
          1,
          true,
          {{1, "Other"}, {2, "Out 1"}},
-         {2},
+         {"Out 1"},
          false,
          {0, 0, 1}},
-        {"lost and still gone", 1, 1, true, {{1, "Other"}}, {-1}, false, {0, 0, 0}},
+        {"lost and still gone", 1, 1, true, {{1, "Other"}}, {"Out 1"}, false, {0, 0, 0}},
     };
     for (const ReopenCase& c : cases) {
         test::TestCore t;
         Devices d(1, 3);
         Core core = withDevices(t, d);
+        t.engine.listing = &d.system;
         MidiConfig& config = t.session->midiConfig;
         config.inDevice = 0;
         config.outDevice = c.outDevice;
@@ -245,7 +251,7 @@ TEST(ReopenMidiPortsForPlay, OpensLostDevicesAgainByTheirNames) {
         reopenMidiPortsForPlay(core);
 
         std::vector<Call> opened;
-        for (int32_t device : c.opened) opened.push_back({"OpenMidiPort32", {device}});
+        for (const std::string& device : c.opened) opened.push_back({"OpenMidiPort32", {}, device});
         EXPECT_EQ(t.log.named("OpenMidiPort32"), opened) << c.name;
         const std::vector<Call> warning{{"showMessageBox", {}, kWarning}};
         EXPECT_EQ(t.log.named("showMessageBox"), c.warned ? warning : std::vector<Call>{})
@@ -269,6 +275,7 @@ std::size_t boxes(const test::TestCore& t) {
 // device chosen; the lists read at start-up.
 struct Chosen {
     explicit Chosen(int16_t syncDevice) {
+        t.engine.listing = &d.system;
         MidiConfig& config = t.session->midiConfig;
         config.inDevice = 0;
         config.outDevice = 1;
@@ -319,9 +326,9 @@ TEST(ReopenMidiPortsForPlay, WarnsOncePerFailure) {
     EXPECT_EQ(boxes(t), 4u) << "every device opened since: a new failure";
 }
 
-// A port that registers between the lookup of a device by its name and the opening moves the
-// device down the list: what opened at its old place is another device, and counts as not opened.
-TEST(OpenMidiPorts, ADeviceThatMovedWhileOpeningIsNotTakenForTheChosenOne) {
+// A port that registers while the ports open moves the chosen device down the list: the device is
+// still the one reached, by its name, and nothing goes to the newcomer at its old place.
+TEST(OpenMidiPorts, ADeviceThatMovedWhileOpeningIsStillReachedByItsName) {
     Chosen chosen(-1);
     test::TestCore& t = chosen.t;
     Devices& d = chosen.d;
@@ -332,13 +339,10 @@ TEST(OpenMidiPorts, ADeviceThatMovedWhileOpeningIsNotTakenForTheChosenOne) {
         t.engine.whileOpeningPort = nullptr;
     };
 
-    EXPECT_FALSE(openMidiPorts(core));
-    EXPECT_EQ(t.log.named("CloseMidiPort32").size(), 1u);
-    EXPECT_EQ(boxes(t), 1u);
+    EXPECT_TRUE(openMidiPorts(core));
+    EXPECT_EQ(t.log.named("OpenMidiPort32"), (std::vector<Call>{{"OpenMidiPort32", {}, "Out 1"}}));
+    EXPECT_EQ(boxes(t), 0u);
     EXPECT_TRUE(d.system.sent(1).empty()) << "nothing for the newcomer";
-
-    reopenMidiPortsForPlay(core);
-    EXPECT_EQ(t.log.named("OpenMidiPort32").back(), (Call{"OpenMidiPort32", {2}}));
     EXPECT_EQ(std::ranges::count(d.system.sent(2), kProbe), 1);
 }
 
@@ -363,11 +367,41 @@ TEST(MidiInit, AStartBeforeAnyDeviceKeepsTheChoiceForPlay) {
     t.log.clear();
     reopenMidiPortsForPlay(core);
 
-    EXPECT_EQ(t.log.named("OpenSyncPort32"), (std::vector<Call>{{"OpenSyncPort32", {2}}}));
-    EXPECT_EQ(t.log.named("OpenMidiPort32"), (std::vector<Call>{{"OpenMidiPort32", {3}}}));
+    EXPECT_EQ(t.log.named("OpenSyncPort32"), (std::vector<Call>{{"OpenSyncPort32", {}, "Out 2"}}));
+    EXPECT_EQ(t.log.named("OpenMidiPort32"), (std::vector<Call>{{"OpenMidiPort32", {}, "Out 3"}}));
     EXPECT_TRUE(d.in.isOpen());
     EXPECT_EQ(std::ranges::count(d.system.sent(3), kProbe), 1);
     EXPECT_EQ(boxes(t), 0u);
+}
+
+// Started with outputs listed but no input: the run goes without one, which is no failure, and
+// an input that appears later, even at the stored position, is not opened; the stored choice
+// keeps the input.
+TEST(MidiInit, AStartWithoutInputsRunsWithoutOne) {
+    test::TestCore t;
+    Devices d(0, 2);
+    Core core = withDevices(t, d);
+    t.engine.listing = &d.system;
+    const MidiDeviceNumbers stored{.inDevice = 0, .outDevice = 1, .syncDevice = -1};
+    t.session->storedMidiDevices = stored;
+    setDeviceNumbers(t.session->midiConfig, stored);
+    loadMidiDeviceLists(core);
+    MidiInit(core);
+    EXPECT_EQ(t.session->midiConfig.inDevice, -1);
+    EXPECT_EQ(t.session->storedMidiDevices, stored);
+    EXPECT_EQ(boxes(t), 0u);
+    EXPECT_EQ(std::ranges::count(d.system.sent(1), kProbe), 2);
+
+    d.system.addInputDevice("In 0");
+    midiConnectionLost(core);
+    openAppearedMidiDevices(core);
+    EXPECT_EQ(t.session->midiUnopened, 0);
+    EXPECT_FALSE(d.in.isOpen());
+    midiConnectionLost(core);
+    reopenMidiPortsForPlay(core);
+    EXPECT_EQ(t.session->midiUnopened, 0);
+    EXPECT_FALSE(d.in.isOpen());
+    EXPECT_EQ(boxes(t), 2u) << "the two losses only";
 }
 
 struct AppearCase {
@@ -383,11 +417,28 @@ struct AppearCase {
 TEST(OpenAppearedMidiDevices, OpensTheChosenDevicesThatAreNotOpen) {
     const AppearCase cases[] = {
         {"nothing away", 0, true, false, {}},
-        {"the sync device came back", kSyncDeviceBit, true, false, {{"OpenSyncPort32", {2}}}},
-        {"the sequencer device came back", kOutDeviceBit, true, false, {{"OpenMidiPort32", {1}}}},
+        {"the sync device came back",
+         kSyncDeviceBit,
+         true,
+         false,
+         {{"OpenSyncPort32", {}, "Out 2"}}},
+        {"the sequencer device came back",
+         kOutDeviceBit,
+         true,
+         false,
+         {{"OpenMidiPort32", {}, "Out 1"}}},
         {"the input came back", kInDeviceBit, true, false, {}},
-        {"all still away", kSyncDeviceBit | kOutDeviceBit | kInDeviceBit, false, false, {}},
-        {"after a loss", 0, true, true, {{"OpenSyncPort32", {2}}, {"OpenMidiPort32", {1}}}},
+        // Tried by their names, in vain.
+        {"all still away",
+         kSyncDeviceBit | kOutDeviceBit | kInDeviceBit,
+         false,
+         false,
+         {{"OpenSyncPort32", {}, "Out 2"}, {"OpenMidiPort32", {}, "Out 1"}}},
+        {"after a loss",
+         0,
+         true,
+         true,
+         {{"OpenSyncPort32", {}, "Out 2"}, {"OpenMidiPort32", {}, "Out 1"}}},
     };
     for (const AppearCase& c : cases) {
         Chosen chosen(2);
@@ -427,7 +478,7 @@ TEST(CloseMidiPorts, ClosesThePortsAndTheInputButNotTheFilter) {
 
     EXPECT_EQ(t.log.calls(), (std::vector<Call>{{"CloseMidiPort32", {}}, {"CloseSyncPort32", {}}}));
     EXPECT_FALSE(t.midiIn.isOpen());
-    t.midiIn.open(0);
+    t.midiIn.open("In A");
     t.midiIn.startDelivery();
     t.midiSystem->inject(0, {0xC0, 1});
     EXPECT_EQ(t.midiIn.queueCount(), 0);
@@ -487,7 +538,7 @@ TEST(MidiMsgEnable, DiscardsWhatWaitsThenSwitchesTheMessageEvents) {
     test::TestCore t;
     CountingListener listener;
     t.midiIn.setMessageListener(&listener);
-    t.midiIn.open(0);
+    t.midiIn.open("In A");
     t.midiIn.startDelivery();
     for (uint8_t note : {60, 61, 62}) t.midiSystem->inject(0, {0x90, note, 100});
     // An arrival while the queue is emptied is dropped with it.
@@ -517,7 +568,7 @@ TEST(MidiMsgEnable, DiscardsWhatWaitsThenSwitchesTheMessageEvents) {
 TEST(MidiMsgEnable, SwitchingEventsOnPassesTheControlChannelsControllersAgain) {
     test::TestCore t;
     t.session->midiConfig.controlChannel = 3;
-    t.midiIn.open(0);
+    t.midiIn.open("In A");
     t.midiIn.startDelivery();
     t.midiIn.setStatusFilter(0xB3, true);  // as song playback without recording leaves it
 
@@ -535,7 +586,7 @@ TEST(KillSlidingNotes, SilencesHeldSlideNotesOnTheModulesOwnChannel) {
     Session& s = *t.session;
     s.perfRecord.m103[1].channel = 5;
     s.midiConfig.channel = {0, 7, 9};
-    t.midiOut.selectSendDevice(0);
+    t.midiOut.selectSendDevice("Out A");
 
     killSlidingNotes(t.core);
     EXPECT_TRUE(t.midiSystem->sent(0).empty()) << "no slide note is held";

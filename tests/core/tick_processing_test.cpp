@@ -37,7 +37,7 @@ void configure(test::TestCore& t) {
     c.phraseChannel = 14;
     s.perfRecord.tempo = 120;
     s.drawBudget = stepInterval(120) / 2;
-    t.midiIn.open(0);
+    t.midiIn.open("In A");
     t.midiIn.startDelivery();
 }
 

@@ -39,7 +39,7 @@ struct DirectStepRendererTest : ::testing::Test {
         for (int v = 0; v < kDrumLanes; ++v) s.perfRecord.knobValue[12 + v] = 60 + v;
         for (Pattern109& p : s.perfRecord.m109.pattern) p.loopPoint = 15;
         s.drawBudget = 60;
-        t.midiOut.selectSendDevice(0);
+        t.midiOut.selectSendDevice("Out A");
     }
     Pattern103& bass(int m, int patt = 0) { return s.perfRecord.m103[m].pattern[patt]; }
     Pattern109& drums() { return s.perfRecord.m109.pattern[0]; }

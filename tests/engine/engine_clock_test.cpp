@@ -96,8 +96,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, EngineDelay,
                                            DelayCase{-4, 4, 0}, DelayCase{9, 0, 4}));
 
 struct SyncPortCase {
-    int midiDevice;
-    int syncDevice;
+    const char* midiDevice;  // empty: the sequencer port closed
+    const char* syncDevice;
     bool syncGetsClock;
 };
 
@@ -105,7 +105,7 @@ class EngineSyncPort : public EngineFixture, public ::testing::WithParamInterfac
 
 TEST_P(EngineSyncPort, ClockGoesToTheSyncPortUnlessItIsTheSameDevice) {
     const SyncPortCase& c = GetParam();
-    if (c.midiDevice < 0) engine.CloseMidiPort32();
+    if (*c.midiDevice == 0) engine.CloseMidiPort32();
     engine.OpenSyncPort32(c.syncDevice);
     bassStep(0, 0, 0, 0, 0);
     engine.StartKelmoraTimer32(17, 0);
@@ -123,8 +123,10 @@ TEST_P(EngineSyncPort, ClockGoesToTheSyncPortUnlessItIsTheSameDevice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EngineSyncPort,
-                         ::testing::Values(SyncPortCase{0, 0, false}, SyncPortCase{0, 1, true},
-                                           SyncPortCase{0, -1, false}, SyncPortCase{-1, 0, true}));
+                         ::testing::Values(SyncPortCase{"Out 0", "Out 0", false},
+                                           SyncPortCase{"Out 0", "Out 1", true},
+                                           SyncPortCase{"Out 0", "", false},
+                                           SyncPortCase{"", "Out 0", true}));
 
 struct JoinCase {
     bool songMode;
@@ -132,7 +134,7 @@ struct JoinCase {
     int delay;
     int ticksBefore;  // played before the port opens
     EnginePort port;
-    int device;
+    const char* device;
     std::vector<Sent> expected;  // the joining port's messages but the clock, up to 8 ticks on
 };
 
@@ -142,7 +144,7 @@ class EngineJoin : public EngineFixture, public ::testing::WithParamInterface<Jo
 TEST_P(EngineJoin, APortOpenedWhilePlayingContinuesAtTheNext16th) {
     const JoinCase& c = GetParam();
     const bool syncJoins = c.port == EnginePort::Sync;
-    if (!syncJoins) engine.OpenSyncPort32(1);
+    if (!syncJoins) engine.OpenSyncPort32("Out 1");
     engine.SetSong32(c.songMode ? -1 : 0);
     engine.SetSongTick32(c.position);
     engine.SetSyncOffset32(c.delay);
@@ -170,21 +172,26 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EngineJoin,
     ::testing::Values(
         // At a 16th, and within one; pattern mode counts from 0 whatever the song position.
-        JoinCase{false, 0, 0, 24, kSync, 1, {{24, {0xF2, 4, 0}}, {24, {0xFB}}}},
-        JoinCase{false, 48, 0, 20, kSync, 1, {{24, {0xF2, 4, 0}}, {24, {0xFB}}}},
-        JoinCase{true, 35, 0, 20, kSync, 1, {{24, {0xF2, 39, 0}}, {24, {0xFB}}}},
-        JoinCase{true, 15998, 0, 13, kSync, 1, {{18, {0xF2, 1, 0}}, {18, {0xFB}}}},
-        JoinCase{
-            false, 0, 0, 6 * 16384 + 1, kSync, 1, {{6 * 16385, {0xF2, 1, 0}}, {6 * 16385, {0xFB}}}},
+        JoinCase{false, 0, 0, 24, kSync, "Out 1", {{24, {0xF2, 4, 0}}, {24, {0xFB}}}},
+        JoinCase{false, 48, 0, 20, kSync, "Out 1", {{24, {0xF2, 4, 0}}, {24, {0xFB}}}},
+        JoinCase{true, 35, 0, 20, kSync, "Out 1", {{24, {0xF2, 39, 0}}, {24, {0xFB}}}},
+        JoinCase{true, 15998, 0, 13, kSync, "Out 1", {{18, {0xF2, 1, 0}}, {18, {0xFB}}}},
+        JoinCase{false,
+                 0,
+                 0,
+                 6 * 16384 + 1,
+                 kSync,
+                 "Out 1",
+                 {{6 * 16385, {0xF2, 1, 0}}, {6 * 16385, {0xFB}}}},
         // The 16ths of the clock, not of the notes.
-        JoinCase{false, 0, -3, 8, kSync, 1, {{9, {0xF2, 1, 0}}, {9, {0xFB}}}},
-        JoinCase{false, 0, 2, 8, kSync, 1, {{12, {0xF2, 2, 0}}, {12, {0xFB}}}},
+        JoinCase{false, 0, -3, 8, kSync, "Out 1", {{9, {0xF2, 1, 0}}, {9, {0xFB}}}},
+        JoinCase{false, 0, 2, 8, kSync, "Out 1", {{12, {0xF2, 2, 0}}, {12, {0xFB}}}},
         // Before the first clock: the run's own start.
-        JoinCase{false, 0, -3, 1, kSync, 1, {{3, {0xFA}}}},
-        JoinCase{true, 35, -3, 1, kSync, 1, {{3, {0xF2, 35, 0}}, {3, {0xFB}}}},
-        JoinCase{false, 0, 0, 13, kSeq, 0, {{18, {0xF2, 3, 0}}, {18, {0xFB}}}},
+        JoinCase{false, 0, -3, 1, kSync, "Out 1", {{3, {0xFA}}}},
+        JoinCase{true, 35, -3, 1, kSync, "Out 1", {{3, {0xF2, 35, 0}}, {3, {0xFB}}}},
+        JoinCase{false, 0, 0, 13, kSeq, "Out 0", {{18, {0xF2, 3, 0}}, {18, {0xFB}}}},
         // The sequencer port's device: it carries no clock of its own.
-        JoinCase{false, 0, 0, 13, kSync, 0, {}}));
+        JoinCase{false, 0, 0, 13, kSync, "Out 0", {}}));
 
 TEST(EngineCoreTiming, TickTimesFollowTheTempoExactly) {
     struct Case {

@@ -36,7 +36,7 @@ TEST_F(EngineController, PlayingSkipsARepeatedPreparedValueUntilItIsForgotten) {
     prepareAndTick();  // tick 2
     engine.Set103Chan32(1, 4);
     prepareAndTick();  // tick 3
-    engine.OpenMidiPort32(2);
+    engine.OpenMidiPort32("Out 2");
     prepareAndTick();  // tick 4
     prepareAndTick();  // tick 5: sent already
     EXPECT_EQ(notes(), (std::vector<Sent>{{kAtCommand, cc(1, 74, 64)},

@@ -56,12 +56,13 @@ inline int32_t packSteps(int a, int b, int drums) {
     return a | b << 4 | drums << 8;
 }
 
-// A DirectEngine driven tick by tick, with everything it sends logged by tick.
+// A DirectEngine driven tick by tick, its sequencer port on "Out 0", with everything it sends
+// logged by tick.
 class EngineFixture : public ::testing::Test, public EngineMidiSink, public EngineMessageSink {
 protected:
     EngineFixture() {
         engine.SetKelmoraHwnd32(this);
-        engine.OpenMidiPort32(0);
+        engine.OpenMidiPort32("Out 0");
     }
 
     void midiMessage(EnginePort port, const MidiMessage& m) override {

@@ -207,16 +207,16 @@ std::vector<Sent> withStopFirst(std::vector<Sent> notes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Triggers, EngineNoteEnding,
-    ::testing::Values(EndingCase{"Stop", [](DirectEngine& e) { e.StopKelmoraTimer32(); },
-                                 withStopFirst(kAllEnd)},
-                      EndingCase{"Close", [](DirectEngine& e) { e.CloseMidiPort32(); }, kAllEnd},
-                      EndingCase{"Reopen", [](DirectEngine& e) { e.OpenMidiPort32(1); }, kAllEnd},
-                      EndingCase{"BassChannel",
-                                 [](DirectEngine& e) { e.Set103Chan32(0, 5); },
-                                 {{kAtCommand, off(0, 36)}}},
-                      EndingCase{"DrumChannel",
-                                 [](DirectEngine& e) { e.Set109Chan32(2, 3); },
-                                 {{kAtCommand, off(9, 36)}, {kAtCommand, off(9, 39)}}}),
+    ::testing::Values(
+        EndingCase{"Stop", [](DirectEngine& e) { e.StopKelmoraTimer32(); }, withStopFirst(kAllEnd)},
+        EndingCase{"Close", [](DirectEngine& e) { e.CloseMidiPort32(); }, kAllEnd},
+        EndingCase{"Reopen", [](DirectEngine& e) { e.OpenMidiPort32("Out 1"); }, kAllEnd},
+        EndingCase{"BassChannel",
+                   [](DirectEngine& e) { e.Set103Chan32(0, 5); },
+                   {{kAtCommand, off(0, 36)}}},
+        EndingCase{"DrumChannel",
+                   [](DirectEngine& e) { e.Set109Chan32(2, 3); },
+                   {{kAtCommand, off(9, 36)}, {kAtCommand, off(9, 39)}}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(EnginePlayback, StopTwiceSendsNothingMoreAndTicksStop) {

@@ -5,14 +5,16 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "jack_receiver.h"
+#include "jack_sender.h"
 #include "jack_server.h"
+#include "midi/input_queue.h"
 #include "midi/jack_system.h"
-#include "midi_device_named.h"
 #include "notification_pump.h"
 
 namespace kelmora::test {
@@ -26,7 +28,7 @@ public:
 };
 
 std::unique_ptr<MidiOutPort> openReceiverPort(JackMidiSystem& midi) {
-    return midi.openOutPort(deviceNamed(midi, JackReceiver::kPortName));
+    return midi.openOutPort(JackReceiver::kPortName);
 }
 
 // The server stops while a port is open: the listener hears of it, sending drops without
@@ -61,6 +63,58 @@ TEST(JackMidiSystem, OpensPortsAgainOnceAServerIsBackAfterOneWentAway) {
         return receiver.messages() == std::vector<MessageBytes>{{0x90, 60, 100}};
     }));
     lostPort.reset();
+    midi.setConnectionListener(nullptr);
+}
+
+class AppearanceCount : public MidiConnectionListener {
+public:
+    void connectionLost() override {}
+    void deviceAppeared() override { ++count; }
+    std::atomic<int> count{0};
+};
+
+// What the system tells of: another client's port, and not the program's own activation or
+// ports. A device that is listed but cannot be connected (its client has not activated), tried
+// again at each telling as the window thread does, makes no new telling by failing: a loop of
+// tries would keep a core busy.
+TEST(JackMidiSystem, TellsOfOtherClientsPortsNotOfItsOwnDoings) {
+    const JackServer server;
+    JackMidiSystem midi;
+    AppearanceCount appeared;
+    midi.setConnectionListener(&appeared);
+    const auto quietFor = [&](std::chrono::milliseconds ms) {
+        const int before = appeared.count;
+        std::this_thread::sleep_for(ms);
+        return appeared.count == before;
+    };
+    midi.awaitDevices(true);
+    const JackReceiver receiver;
+    ASSERT_TRUE(waitUntil([&] { return appeared.count > 0; })) << "another client's port";
+    ASSERT_TRUE(quietFor(std::chrono::milliseconds(300)));
+    const std::unique_ptr<MidiOutPort> port = openReceiverPort(midi);
+    ASSERT_NE(port, nullptr);
+    EXPECT_TRUE(quietFor(std::chrono::milliseconds(300))) << "its own port and connection";
+
+    std::optional<JackSender> loading(std::in_place, false);
+    ASSERT_TRUE(waitUntil([&] { return appeared.count > 0; }));
+    MidiInputQueue queue;
+    int tries = 0;
+    int seen = appeared.count;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < end) {
+        if (appeared.count != seen) {
+            seen = appeared.count;
+            ++tries;
+            EXPECT_EQ(midi.openInput(JackSender::kPortName, queue), nullptr);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_LE(tries, 2);
+    EXPECT_EQ(midi.openInput(JackSender::kPortName, queue), nullptr);
+    loading->activate();
+    ASSERT_TRUE(waitUntil([&] { return appeared.count != seen; })) << "its activation";
+    EXPECT_NE(midi.openInput(JackSender::kPortName, queue), nullptr);
+    midi.awaitDevices(false);
     midi.setConnectionListener(nullptr);
 }
 

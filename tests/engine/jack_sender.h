@@ -23,6 +23,7 @@ public:
 
     static constexpr const char* kPortName = "sender:out";
     void activate();
+    jack_client_t* client() const { return client_; }
     void send(const MessageBytes& bytes);
 
 private:

@@ -36,7 +36,7 @@ class LiveSong : public ::testing::TestWithParam<LiveCase>,
 protected:
     LiveSong() {
         engine.SetKelmoraHwnd32(this);
-        engine.OpenMidiPort32(0);
+        engine.OpenMidiPort32("Out 0");
         init309(core);
         engine.DefineController32(kDrumLevel, kDrumController);
         loadSong();

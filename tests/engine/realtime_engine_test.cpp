@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <set>
@@ -81,11 +82,11 @@ public:
     std::string inputDeviceName(int) const override { return {}; }
     int outputDeviceCount() const override { return 1; }
     std::string outputDeviceName(int) const override { return name_; }
-    std::unique_ptr<MidiInputConnection> openInput(int, MidiInputQueue&) override {
+    std::unique_ptr<MidiInputConnection> openInput(const std::string&, MidiInputQueue&) override {
         return nullptr;
     }
-    std::unique_ptr<MidiOutPort> openOutPort(int device) override {
-        return device == 0 ? makePort() : nullptr;
+    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device) override {
+        return device == name_ ? makePort() : nullptr;
     }
 
 private:
@@ -144,7 +145,7 @@ TEST(RealtimeEngine, AppliesEveryCallInOrderAlsoWhenTheQueueIsFull) {
     constexpr int kCalls = 1000;
     GatedSystem midi;
     RealtimeEngine engine(midi, {.requests = kQueue, .messages = 16});
-    ASSERT_EQ(engine.OpenMidiPort32(0), 1);
+    ASSERT_EQ(engine.OpenMidiPort32("Gated"), 1);
     engine.DefineController32(0, 7);
 
     std::atomic<int> issued{0};
@@ -188,15 +189,16 @@ TEST_P(RealtimeEnginePorts, OpeningResult) {
 INSTANTIATE_TEST_SUITE_P(
     , RealtimeEnginePorts,
     ::testing::Values(
-        PortCase{"MidiDevice", [](RealtimeEngine& e) { return e.OpenMidiPort32(0); }, 1},
-        PortCase{"MidiNone", [](RealtimeEngine& e) { return e.OpenMidiPort32(-1); }, 0},
-        PortCase{"MidiMissing", [](RealtimeEngine& e) { return e.OpenMidiPort32(1); }, 0},
-        PortCase{"SyncDevice", [](RealtimeEngine& e) { return e.OpenSyncPort32(0); }, 1},
-        PortCase{"SyncNone", [](RealtimeEngine& e) { return e.OpenSyncPort32(-1); }, 1},
-        PortCase{"SyncMissing", [](RealtimeEngine& e) { return e.OpenSyncPort32(1); }, 0}),
+        PortCase{"MidiDevice", [](RealtimeEngine& e) { return e.OpenMidiPort32("Out"); }, 1},
+        PortCase{"MidiNone", [](RealtimeEngine& e) { return e.OpenMidiPort32(""); }, 0},
+        PortCase{"MidiMissing", [](RealtimeEngine& e) { return e.OpenMidiPort32("Other"); }, 0},
+        PortCase{"SyncDevice", [](RealtimeEngine& e) { return e.OpenSyncPort32("Out"); }, 1},
+        PortCase{"SyncNone", [](RealtimeEngine& e) { return e.OpenSyncPort32(""); }, 1},
+        PortCase{"SyncMissing", [](RealtimeEngine& e) { return e.OpenSyncPort32("Other"); }, 0}),
     caseName<PortCase>);
 
-// Playing the busy pattern at 240 BPM on loopback device 0, notifications going to `log`.
+// Playing the busy pattern at 240 BPM on loopback device 0, "Out A", notifications going to
+// `log`.
 class RealtimePlaying : public ::testing::Test {
 protected:
     RealtimePlaying() {
@@ -206,7 +208,7 @@ protected:
     }
 
     void play() {
-        ASSERT_EQ(engine.OpenMidiPort32(0), 1);
+        ASSERT_EQ(engine.OpenMidiPort32("Out A"), 1);
         loadBusyPattern(engine);
         engine.SetKelmoraTempo32(240);
         engine.StartKelmoraTimer32(10, 0);
@@ -278,14 +280,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  true},
                       EndingCase{"Close", [](RealtimeEngine& e) { e.CloseMidiPort32(); }, false},
-                      EndingCase{"Reopen", [](RealtimeEngine& e) { e.OpenMidiPort32(1); }, false}),
+                      EndingCase{"Reopen", [](RealtimeEngine& e) { e.OpenMidiPort32("Out B"); },
+                                 false}),
     caseName<EndingCase>);
 
 TEST(RealtimeEngine, APreparedValueReachesThePortWhenStoppedAndWhenTheClockStopsBeforeItsStep) {
     LoopbackSystem midi;
     midi.addOutputDevice("Out");
     RealtimeEngine engine(midi);
-    ASSERT_EQ(engine.OpenMidiPort32(0), 1);
+    ASSERT_EQ(engine.OpenMidiPort32("Out"), 1);
     engine.DefineController32(3, 74);
     engine.PrepareController32(3, 30);
     engine.CloseSyncPort32();  // returns once everything called before it was applied
@@ -305,7 +308,7 @@ TEST(RealtimeEngine, APreparedValueReachesThePortWhenStoppedAndWhenTheClockStops
 
 struct DeviceCase {
     const char* name;
-    int seqDevice;
+    int seqDevice;  // positions in the loopback lists; the ports open the names there
     int syncDevice;
 };
 void PrintTo(const DeviceCase& c, std::ostream* os) {
@@ -325,8 +328,8 @@ TEST_P(RealtimeThread, PlaysWhatTheCoreDrivenDirectlyPlays) {
     MessageLog log;
     RealtimeEngine engine(midi);
     engine.SetKelmoraHwnd32(&log);
-    ASSERT_EQ(engine.OpenSyncPort32(sync), 1);
-    ASSERT_EQ(engine.OpenMidiPort32(seq), 1);
+    ASSERT_EQ(engine.OpenSyncPort32(midi.outputDeviceName(sync)), 1);
+    ASSERT_EQ(engine.OpenMidiPort32(midi.outputDeviceName(seq)), 1);
     loadBusyPattern(engine);
     engine.SetKelmoraTempo32(240);
     engine.StartKelmoraTimer32(10, 0);
@@ -336,7 +339,9 @@ TEST_P(RealtimeThread, PlaysWhatTheCoreDrivenDirectlyPlays) {
     engine.deliverMessages();
 
     const std::vector<MessageBytes> seqSent = midi.sent(seq);
-    const Playback expected = referencePlayback(seq, sync, loadBusyPattern, clockCount(seqSent));
+    const Playback expected =
+        referencePlayback(midi.outputDeviceName(seq), midi.outputDeviceName(sync), loadBusyPattern,
+                          clockCount(seqSent));
     EXPECT_EQ(seqSent, expected.seq);
     if (sync != seq) {
         EXPECT_EQ(midi.sent(sync), expected.sync);
@@ -389,7 +394,7 @@ std::pair<std::vector<StampingSystem::Sent>, int64_t> playStamped(int64_t leadNs
     MessageLog log;
     RealtimeEngine engine(midi);
     engine.SetKelmoraHwnd32(&log);
-    EXPECT_EQ(engine.OpenMidiPort32(0), 1);
+    EXPECT_EQ(engine.OpenMidiPort32("Stamping"), 1);
     loadBusyPattern(engine);
     engine.DefineController32(0, 7);
     engine.SetKelmoraTempo32(240);
@@ -439,6 +444,116 @@ INSTANTIATE_TEST_SUITE_P(, RealtimeThread,
                          ::testing::Values(DeviceCase{"SyncOnItsOwnDevice", 0, 1},
                                            DeviceCase{"SyncOnTheSequencerDevice", 0, 0}),
                          caseName<DeviceCase>);
+
+// Loopback output devices "Out A", "Out B" and "Out C" whose ports note the tick time of each
+// clock they send, by the name the port was opened with: a device is its name.
+class ClockedDevices : public MidiSystem {
+public:
+    ClockedDevices() {
+        for (const char* name : {"Out A", "Out B", "Out C"}) loopback.addOutputDevice(name);
+    }
+
+    int inputDeviceCount() const override { return 0; }
+    std::string inputDeviceName(int) const override { return {}; }
+    int outputDeviceCount() const override { return loopback.outputDeviceCount(); }
+    std::string outputDeviceName(int device) const override {
+        return loopback.outputDeviceName(device);
+    }
+    std::unique_ptr<MidiInputConnection> openInput(const std::string&, MidiInputQueue&) override {
+        return nullptr;
+    }
+    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device) override {
+        if (loopback.openOutPort(device) == nullptr) return nullptr;
+        return std::make_unique<Port>(*this, device);
+    }
+
+    std::map<std::string, std::vector<int64_t>> clocks() const {
+        const std::lock_guard lock(mutex_);
+        return clocks_;
+    }
+
+    LoopbackSystem loopback;
+
+private:
+    class Port : public MidiOutPort {
+    public:
+        Port(ClockedDevices& system, std::string device)
+            : system_(system), device_(std::move(device)) {}
+        void send(std::span<const uint8_t> bytes) override { sendAt(bytes, monotonicNs()); }
+        void sendAt(std::span<const uint8_t> bytes, int64_t idealNs) override {
+            if (bytes.size() != 1 || bytes[0] != 0xF8) return;
+            const std::lock_guard lock(system_.mutex_);
+            system_.clocks_[device_].push_back(idealNs);
+        }
+
+    private:
+        ClockedDevices& system_;
+        std::string device_;
+    };
+
+    mutable std::mutex mutex_;
+    std::map<std::string, std::vector<int64_t>> clocks_;
+};
+
+struct OneDeviceCase {
+    const char* name;
+    const char* sync;                                  // opened first; "" for none
+    std::vector<std::pair<int, std::string>> renamed;  // output devices, between the openings
+    const char* seq;
+    std::vector<std::string> reached;  // the devices that get the clock
+};
+void PrintTo(const OneDeviceCase& c, std::ostream* os) {
+    printCase(c, os);
+}
+
+class RealtimeOneDevice : public ::testing::TestWithParam<OneDeviceCase> {};
+
+// Slow: plays two steps on the real clock thread. The clock reaches each device once per tick
+// (the times of every tick, each once), whether both ports are opened to it or one, and wherever
+// the lists showed it at each opening.
+TEST_P(RealtimeOneDevice, TheClockReachesEachDeviceOncePerTick) {
+    const OneDeviceCase& c = GetParam();
+    ClockedDevices midi;
+    MessageLog log;
+    RealtimeEngine engine(midi);
+    engine.SetKelmoraHwnd32(&log);
+    ASSERT_EQ(engine.OpenSyncPort32(c.sync), 1);
+    for (const auto& [device, name] : c.renamed) midi.loopback.renameOutputDevice(device, name);
+    ASSERT_EQ(engine.OpenMidiPort32(c.seq), *c.seq == 0 ? 0 : 1);
+    engine.SetKelmoraTempo32(240);
+    engine.StartKelmoraTimer32(10, 0);
+    ASSERT_TRUE(pumpUntil(engine, [&] { return log.messages.size() >= 2; }));
+    engine.StopKelmoraTimer32();
+    engine.CloseMidiPort32();  // returns once everything before it was sent
+
+    const std::map<std::string, std::vector<int64_t>> clocks = midi.clocks();
+    std::set<int64_t> ticks;
+    std::vector<std::string> reached;
+    for (const auto& [device, times] : clocks) {
+        ticks.insert(times.begin(), times.end());
+        reached.push_back(device);
+    }
+    EXPECT_EQ(reached, c.reached);
+    for (const auto& [device, times] : clocks) {
+        EXPECT_GE(times.size(), 6u) << device;
+        EXPECT_EQ(times, std::vector<int64_t>(ticks.begin(), ticks.end())) << device;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, RealtimeOneDevice,
+                         ::testing::Values(OneDeviceCase{"SameNameMovedInTheList",
+                                                         "Out B",
+                                                         {{1, "newcomer"}, {2, "Out B"}},
+                                                         "Out B",
+                                                         {"Out B"}},
+                                           OneDeviceCase{"OtherNameAtTheSamePlace",
+                                                         "Out B",
+                                                         {{1, "Out C"}, {2, "Out B"}},
+                                                         "Out C",
+                                                         {"Out B", "Out C"}},
+                                           OneDeviceCase{"SyncOnly", "Out B", {}, "", {"Out B"}},
+                                           OneDeviceCase{"None", "", {}, "", {}}),
+                         caseName<OneDeviceCase>);
 
 }  // namespace
 }  // namespace kelmora::test

@@ -16,7 +16,6 @@
 #include "jack_worker.h"
 #include "midi/input_queue.h"
 #include "midi/jack_system.h"
-#include "midi_device_named.h"
 #include "notification_pump.h"
 #include "reference_playback.h"
 
@@ -72,15 +71,13 @@ void playTwoBarsOnTheFrameGrid(bool& estimateAgreed) {
     ASSERT_TRUE(midi.connected());
     MidiInputQueue input;
     const std::unique_ptr<MidiInputConnection> fed =
-        midi.openInput(deviceNamed(midi, JackWorker::kPortName, true), input);
+        midi.openInput(JackWorker::kPortName, input);
     ASSERT_NE(fed, nullptr);
-    const int device = deviceNamed(midi, JackReceiver::kPortName);
-    ASSERT_GE(device, 0);
 
     StepCount steps;
     RealtimeEngine engine(midi);
     engine.SetKelmoraHwnd32(&steps);
-    ASSERT_EQ(engine.OpenMidiPort32(device), 1);
+    ASSERT_EQ(engine.OpenMidiPort32(JackReceiver::kPortName), 1);
     loadBusyPattern(engine);
     engine.SetKelmoraTempo32(120);
     engine.StartKelmoraTimer32(20, 0);
@@ -91,7 +88,7 @@ void playTwoBarsOnTheFrameGrid(bool& estimateAgreed) {
     ASSERT_TRUE(waitUntil([&] { return hasStop(receiver.messages()); }));
     const int ticks = clockCount(receiver.messages());
     EXPECT_GE(ticks, 31 * 6);
-    const Playback expected = referencePlayback(device, -1, loadBusyPattern, ticks);
+    const Playback expected = referencePlayback(JackReceiver::kPortName, "", loadBusyPattern, ticks);
     EXPECT_TRUE(waitUntil([&] { return receiver.messages().size() >= expected.seq.size(); }));
     EXPECT_EQ(receiver.messages(), expected.seq);
     EXPECT_EQ(midi.droppedMessages(), 0u);
@@ -150,8 +147,8 @@ TEST(RealtimeEngineJack, AReceiverThatComesBackWhilePlayingJoinsInStep) {
     JackMidiSystem midi;
     midi.setConnectionListener(&news);
     RealtimeEngine engine(midi);
-    ASSERT_EQ(engine.OpenMidiPort32(deviceNamed(midi, JackReceiver::kPortName)), 1);
-    ASSERT_EQ(engine.OpenSyncPort32(deviceNamed(midi, steady.portName())), 1);
+    ASSERT_EQ(engine.OpenMidiPort32(JackReceiver::kPortName), 1);
+    ASSERT_EQ(engine.OpenSyncPort32(steady.portName()), 1);
     engine.SetKelmoraTempo32(240);
     engine.StartKelmoraTimer32(20, 0);
     ASSERT_TRUE(waitUntil([&] { return clockCount(receiver->messages()) >= 6; }));

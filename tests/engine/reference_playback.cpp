@@ -25,8 +25,8 @@ private:
 
 }  // namespace
 
-Playback referencePlayback(int seqDevice, int syncDevice, const std::function<void(Engine&)>& setUp,
-                           int ticks) {
+Playback referencePlayback(const std::string& seqDevice, const std::string& syncDevice,
+                           const std::function<void(Engine&)>& setUp, int ticks) {
     Playback playback;
     Recorder recorder(playback);
     DirectEngine engine(recorder);
@@ -38,8 +38,8 @@ Playback referencePlayback(int seqDevice, int syncDevice, const std::function<vo
     for (int i = 0; i < ticks; ++i) engine.tick();
     engine.StopKelmoraTimer32();
     // Without a port nothing goes out: the direct engine does not know about ports.
-    if (seqDevice < 0) playback.seq.clear();
-    if (syncDevice < 0) playback.sync.clear();
+    if (seqDevice.empty()) playback.seq.clear();
+    if (syncDevice.empty()) playback.sync.clear();
     return playback;
 }
 

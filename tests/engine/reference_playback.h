@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/engine.h"
@@ -17,10 +18,10 @@ struct Playback {
     std::vector<EngineMessage> messages;
 };
 
-// What the engine core, driven directly, sends and posts for: the ports opened on the given
-// devices (-1 = none), `setUp`, a start, `ticks` clock ticks and a stop.
-Playback referencePlayback(int seqDevice, int syncDevice, const std::function<void(Engine&)>& setUp,
-                           int ticks);
+// What the engine core, driven directly, sends and posts for: the ports opened on the devices of
+// the given names (empty = none), `setUp`, a start, `ticks` clock ticks and a stop.
+Playback referencePlayback(const std::string& seqDevice, const std::string& syncDevice,
+                           const std::function<void(Engine&)>& setUp, int ticks);
 
 // The timing clocks (0xF8) among `sent`.
 int clockCount(const std::vector<MessageBytes>& sent);

@@ -18,12 +18,12 @@ public:
     std::atomic<int> calls{0};
 };
 
-// Two loopback input devices; the control has device 0 open and delivering.
+// Two loopback input devices; the control has "Keys" (device 0) open and delivering.
 struct OpenInput : ::testing::Test {
     OpenInput() {
         system.addInputDevice("Keys");
         system.addInputDevice("Pads");
-        input.open(0);
+        input.open("Keys");
         input.startDelivery();
     }
 
@@ -71,7 +71,7 @@ TEST_F(OpenInput, DropsArrivalsWhileStoppedAndEmptiesOnClose) {
     EXPECT_FALSE(input.isOpen());
     EXPECT_EQ(input.queueCount(), 0);
 
-    ASSERT_TRUE(input.open(0));
+    ASSERT_TRUE(input.open("Keys"));
     system.inject(0, {0x90, 4, 4});
     EXPECT_EQ(input.queueCount(), 0) << "a reopened device delivers only after a start";
     input.startDelivery();
@@ -80,14 +80,14 @@ TEST_F(OpenInput, DropsArrivalsWhileStoppedAndEmptiesOnClose) {
 }
 
 TEST_F(OpenInput, OpeningAnotherDeviceClosesTheFirst) {
-    ASSERT_TRUE(input.open(1));
+    ASSERT_TRUE(input.open("Pads"));
     input.startDelivery();
     system.inject(0, {0x90, 1, 1});
     system.inject(1, {0x90, 2, 2});
     EXPECT_EQ(drain(), (std::vector<MidiShortMessage>{{0x90, 2, 2}}));
 
-    EXPECT_FALSE(input.open(2));
-    EXPECT_FALSE(input.open(-1));
+    EXPECT_FALSE(input.open("Drums"));  // not listed
+    EXPECT_FALSE(input.open(""));
     EXPECT_FALSE(input.isOpen());
     EXPECT_EQ(input.deviceCount(), 2);
     EXPECT_EQ(input.deviceName(1), "Pads");
@@ -121,7 +121,7 @@ TEST_F(OpenInput, FilterLetsOnlyPassedStatusesIntoTheQueue) {
     input.setStatusFilter(0x10, false);  // not a status: ignored
 
     input.close();  // the filter outlives a reopen
-    ASSERT_TRUE(input.open(0));
+    ASSERT_TRUE(input.open("Keys"));
     input.startDelivery();
     for (int status = 0x80; status <= 0xFF; ++status) {
         system.inject(0, {static_cast<uint8_t>(status), 1, 2});
@@ -168,7 +168,7 @@ TEST_F(OpenInput, MessageEventsCallTheListenerOncePerQueuedMessage) {
     input.close();
     input.setMessageListener(nullptr);
     input.setMessageEvents(true);
-    ASSERT_TRUE(input.open(0));
+    ASSERT_TRUE(input.open("Keys"));
     input.startDelivery();
     system.inject(0, {0x90, 5, 5});
     EXPECT_EQ(listener.calls, 2);

@@ -38,7 +38,7 @@ TEST(MidiOutput, SendsAsManyBytesAsTheStatusCarries) {
     LoopbackSystem system;
     system.addOutputDevice("Synth");
     MidiOutput output(system);
-    ASSERT_TRUE(output.selectSendDevice(0));
+    ASSERT_TRUE(output.selectSendDevice("Synth"));
 
     for (const ShortMessageCase& c : cases) {
         const std::size_t before = system.sent(0).size();
@@ -56,12 +56,12 @@ TEST(MidiOutput, SendsOnlyToTheSelectedDevice) {
     MidiOutput output(system);
 
     output.sendShortMessage(0x90, 1, 1);  // none selected yet
-    EXPECT_TRUE(output.selectSendDevice(1));
+    EXPECT_TRUE(output.selectSendDevice("Drums"));
     output.sendShortMessage(0x90, 2, 2);
-    EXPECT_FALSE(output.selectSendDevice(2));
+    EXPECT_FALSE(output.selectSendDevice("Bass"));  // not listed
     output.sendShortMessage(0x90, 3, 3);
-    EXPECT_TRUE(output.selectSendDevice(0));
-    EXPECT_FALSE(output.selectSendDevice(-1));
+    EXPECT_TRUE(output.selectSendDevice("Synth"));
+    EXPECT_FALSE(output.selectSendDevice(""));
     output.sendShortMessage(0x90, 4, 4);
 
     EXPECT_EQ(system.sent(0), std::vector<Bytes>{});
@@ -83,31 +83,37 @@ TEST(MidiOutput, ReadyValueIsTheOutputDeviceCount) {
     EXPECT_EQ(output.deviceName(-1), "");
 }
 
-// The engine's ports and the output control reach the same device i, and a routed output
-// comes back through the input control.
-TEST(LoopbackSystem, EnginePortsAndControlsShareDeviceNumbersAndRoutes) {
+// The engine's ports and the output control reach device i by its name, the first device of
+// that name, and no longer by a name it has left; a routed output comes back through the input
+// control.
+TEST(LoopbackSystem, EnginePortsAndControlsReachDevicesByNameAndRoutes) {
     LoopbackSystem system;
     system.addOutputDevice("Synth");
+    system.addOutputDevice("Sync");
     system.addOutputDevice("Sync");
     system.addInputDevice("Keys");
     system.route(1, 0);
     MidiOutput output(system);
     MidiInput input(system);
-    ASSERT_TRUE(input.open(0));
+    ASSERT_TRUE(input.open("Keys"));
     input.startDelivery();
 
-    const auto sequencerPort = system.openOutPort(0);
-    const auto syncPort = system.openOutPort(1);
+    const auto sequencerPort = system.openOutPort("Synth");
+    const auto syncPort = system.openOutPort("Sync");
     ASSERT_NE(sequencerPort, nullptr);
     ASSERT_NE(syncPort, nullptr);
-    EXPECT_EQ(system.openOutPort(2), nullptr);
+    EXPECT_EQ(system.openOutPort("Bass"), nullptr);
+    EXPECT_EQ(system.openOutPort(""), nullptr);
     sequencerPort->send(Bytes{0x90, 36, 127});
     syncPort->send(Bytes{0xF8});
-    ASSERT_TRUE(output.selectSendDevice(1));
+    ASSERT_TRUE(output.selectSendDevice("Sync"));
     output.sendShortMessage(0x9F, 1, 0);
+    system.renameOutputDevice(0, "away");
+    EXPECT_EQ(system.openOutPort("Synth"), nullptr);
 
     EXPECT_EQ(system.sent(0), (std::vector<Bytes>{{0x90, 36, 127}}));
     EXPECT_EQ(system.sent(1), (std::vector<Bytes>{{0xF8}, {0x9F, 1, 0}}));
+    EXPECT_EQ(system.sent(2), std::vector<Bytes>{});
     ASSERT_EQ(input.queueCount(), 2);
     EXPECT_EQ(input.currentMessage(), (MidiShortMessage{0xF8, 0, 0}));
     input.discardCurrentMessage();

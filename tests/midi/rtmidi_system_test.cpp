@@ -69,7 +69,7 @@ TEST_F(NoMidiSystem, EveryApiChoiceDegradesToNoDevices) {
 
         EXPECT_EQ(input.deviceCount(), 0);
         EXPECT_EQ(input.deviceName(0), "");
-        EXPECT_FALSE(input.open(0));
+        EXPECT_FALSE(input.open("Keys"));
         EXPECT_FALSE(input.isOpen());
         input.startDelivery();
         EXPECT_EQ(input.queueCount(), 0);
@@ -77,10 +77,10 @@ TEST_F(NoMidiSystem, EveryApiChoiceDegradesToNoDevices) {
         EXPECT_EQ(output.deviceCount(), 0);
         EXPECT_EQ(output.outputReady(), 0);
         EXPECT_EQ(output.deviceName(0), "");
-        EXPECT_FALSE(output.selectSendDevice(0));
+        EXPECT_FALSE(output.selectSendDevice("Synth"));
         output.sendShortMessage(0x9F, 1, 0);
-        EXPECT_EQ(system.openOutPort(0), nullptr);
-        EXPECT_EQ(system.openOutPort(-1), nullptr);
+        EXPECT_EQ(system.openOutPort("Synth"), nullptr);
+        EXPECT_EQ(system.openOutPort(""), nullptr);
     }
 }
 

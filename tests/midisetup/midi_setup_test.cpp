@@ -10,6 +10,7 @@
 
 #include "core/config_files.h"
 #include "core/defaults.h"
+#include "core/file_write.h"
 #include "core/record_bytes.h"
 #include "midi/loopback_system.h"
 #include "midi/midi_input.h"
@@ -30,6 +31,8 @@ using test::Started;
 
 TEST(MidiSetupMenu, StopsPlaybackBeforeTheDialogShows) {
     Started s;
+    loadMidiDeviceLists(s.t.core);
+    s.t.log.clear();
     s.t.session->bPlaying = true;
     EXPECT_TRUE(mnuOptionsMidiSetup_Click(s.t.core));
     EXPECT_EQ(s.t.log.names(), (std::vector<std::string>{"clearStepInc", "StopPlay"}));
@@ -53,9 +56,9 @@ TEST(MidiSetupMenu, OpensWheneverAnOutputDeviceExists) {
         test::Devices devices(c.inputs, c.outputs);
         Core core = test::withDevices(s.t, devices);
         // Devices stored on a machine that had them; start-up fills the lists.
-        s.config().inDevice = 0;
-        s.config().outDevice = 0;
-        s.config().syncDevice = 0;
+        const MidiDeviceNumbers stored{.inDevice = 0, .outDevice = 0, .syncDevice = 0};
+        s.t.session->storedMidiDevices = stored;
+        setDeviceNumbers(s.config(), stored);
         loadMidiDeviceLists(core);
         s.t.log.clear();
         s.t.session->bPlaying = true;
@@ -77,10 +80,12 @@ TEST(MidiSetupMenu, OpensWheneverAnOutputDeviceExists) {
         EXPECT_EQ(setup[MidiSetupList::ComboMidiIn].entries, inputs);
         EXPECT_EQ(setup[MidiSetupList::ComboMidiOut].entries, outputs);
         EXPECT_EQ(setup[MidiSetupList::ComboSyncOut].entries, outputs);
-        // No input device listed at start-up leaves the stored one as it was.
-        EXPECT_EQ(choice.inDevice, 0);
+        // No input device listed at start-up shows "(none)" for the run, and leaves the stored one
+        // as it was.
+        EXPECT_EQ(choice.inDevice, c.inputs > 0 ? 0 : -1);
         EXPECT_EQ(choice.outDevice, 0);
         EXPECT_EQ(choice.syncDevice, 0);
+        EXPECT_EQ(s.t.session->storedMidiDevices, stored);
     }
 }
 
@@ -104,10 +109,11 @@ TEST(MidiSetupActivation, BringsStoredDevicesIntoTheListsAndShowsTheDelay) {
     EXPECT_EQ(s.config().outDevice, 2);
 }
 
-// Output devices of these names and one input.
+// Output devices of these names and one input; without outputs, no device at all (no MIDI system
+// yet).
 struct NamedOutputs {
     explicit NamedOutputs(const std::vector<std::string>& names) {
-        system.addInputDevice("In 0");
+        if (!names.empty()) system.addInputDevice("In 0");
         for (const std::string& name : names) system.addOutputDevice(name);
     }
     Core core(test::TestCore& t) {
@@ -124,7 +130,7 @@ struct ShowingCase {
     std::vector<std::string> atStartUp;  // the output devices listed at start-up
     std::vector<std::string> now;        // those present when the dialog shows
     int16_t stored;                      // outDevice
-    const char* opened;                  // the device OK opens; "" for none, with the warning
+    const char* opened;                  // the device OK reaches; "" for none, with the warning
 };
 
 // The dialog shows the lists read at start-up: devices that came or went since move no choice. A
@@ -148,6 +154,7 @@ TEST(MidiSetupActivation, DevicesComingAndGoingMoveNoChoice) {
         loadMidiDeviceLists(atStartUp);
         NamedOutputs present(c.now);
         Core core = present.core(s.t);
+        s.t.engine.listing = &present.system;
 
         MidiSetupChoice choice = activateMidiSetup(core);
         EXPECT_EQ(choice.outDevice, c.stored) << c.name;
@@ -155,15 +162,20 @@ TEST(MidiSetupActivation, DevicesComingAndGoingMoveNoChoice) {
         s.t.log.clear();
         midiSetupOk(core, choice, [] {});
         EXPECT_EQ(s.config().outDevice, c.stored) << c.name << ": after OK";
-        const std::vector<Call> opened = s.t.log.named("OpenMidiPort32");
-        ASSERT_EQ(opened.size(), 1u) << c.name;
-        EXPECT_EQ(present.out.deviceName(opened.front().args.front()), c.opened) << c.name;
+        ASSERT_EQ(s.t.log.named("OpenMidiPort32").size(), 1u) << c.name;
+        std::string probed;  // the device the opening's probe reached
+        for (int d = 0; d < present.out.deviceCount(); ++d) {
+            if (!present.system.sent(d).empty()) probed = present.out.deviceName(d);
+        }
+        EXPECT_EQ(probed, c.opened) << c.name;
         EXPECT_EQ(s.t.log.named("showMessageBox").size(), *c.opened == '\0' ? 1u : 0u) << c.name;
     }
 }
 
 TEST(MidiSetupOk, StoresWritesAndReopensThePortsInOrder) {
     Started s;
+    loadMidiDeviceLists(s.t.core);
+    s.t.log.clear();
     s.config().syncOffset = 1;
     MidiSetupChoice choice{.inDevice = 1, .outDevice = 2, .syncDevice = 0, .syncOffsetText = "-2"};
     bool hidden = false;
@@ -191,9 +203,36 @@ TEST(MidiSetupOk, StoresWritesAndReopensThePortsInOrder) {
         "CloseMidiPort32", "CloseSyncPort32", "OpenSyncPort32",  "OpenMidiPort32",
         "SetSyncOffset32", "yieldAll"};
     EXPECT_EQ(s.t.log.names(), expected);
-    EXPECT_EQ(s.t.log.named("OpenMidiPort32"), (std::vector<Call>{{"OpenMidiPort32", {2}}}));
+    EXPECT_EQ(s.t.log.named("OpenMidiPort32"),
+              (std::vector<Call>{{"OpenMidiPort32", {}, "Out C"}}));
     EXPECT_EQ(s.t.log.named("SetSyncOffset32"),
               (std::vector<Call>{{"SetSyncOffset32", {-2}}, {"SetSyncOffset32", {-2}}}));
+}
+
+// A start with fewer devices limits the run's choice, not kelmora.cfg's: the file keeps its devices
+// until an OK stores others.
+TEST(MidiSetupOk, KelmoraCfgKeepsItsDevicesThroughAStartWithFewer) {
+    Started s;
+    test::Devices devices(1, 2);
+    Core core = test::withDevices(s.t, devices);
+    const std::filesystem::path file = s.t.folder.path() / kConfigFileName;
+    const auto storedIn = [&] {
+        return deviceNumbers(midiConfigFromFile(MidiConfig{}, fileBytes(file)));
+    };
+    MidiConfig read = s.config();
+    setDeviceNumbers(read, {.inDevice = 0, .outDevice = 2, .syncDevice = 2});
+    ASSERT_EQ(writeFileReplacing(file, midiConfigBytes(read)), std::nullopt);
+    loadGlobalConfig(core);
+    loadMidiDeviceLists(core);
+    EXPECT_EQ(deviceNumbers(s.config()), (MidiDeviceNumbers{0, 1, 1}));
+
+    ASSERT_EQ(saveGlobalConfig(core), std::nullopt);
+    EXPECT_EQ(storedIn(), (MidiDeviceNumbers{0, 2, 2}));
+
+    MidiSetupChoice choice = activateMidiSetup(core);
+    choice.outDevice = 0;
+    midiSetupOk(core, choice, [] {});
+    EXPECT_EQ(storedIn(), (MidiDeviceNumbers{0, 0, 1}));
 }
 
 TEST(MidiSetupOk, NothingSelectedStoresNoneAndTheReopenWarns) {

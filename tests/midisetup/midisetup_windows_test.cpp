@@ -190,7 +190,40 @@ private slots:
         QCOMPARE(w.config().inDevice, int16_t{-1});
         QCOMPARE(w.config().outDevice, int16_t{1});
         QVERIFY(w.dialogs.messages.empty());
-        QCOMPARE(w.test.log.named("OpenMidiPort32").back().args, (std::vector<int32_t>{1}));
+        QCOMPARE(w.test.log.named("OpenMidiPort32").back().text, std::string("Out 1"));
+    }
+
+    // Started before any device was listed: once devices are present, the dialog shows the stored
+    // positions, and an OK without a change keeps them, stored and for the run; Play then reaches
+    // the devices.
+    void midiSetupAfterAStartWithoutDevicesShowsTheStoredChoice() {
+        kelmora::test::Devices devices(0, 0);
+        Windows w(&devices);
+        const kelmora::MidiDeviceNumbers stored{.inDevice = 1, .outDevice = 3, .syncDevice = 2};
+        w.test.session->storedMidiDevices = stored;
+        kelmora::setDeviceNumbers(w.config(), stored);
+        w.fillLists();
+        kelmora::MidiInit(w.core);
+        for (int i = 0; i < 2; ++i) devices.system.addInputDevice("In " + std::to_string(i));
+        for (int i = 0; i < 4; ++i) devices.system.addOutputDevice("Out " + std::to_string(i));
+        w.whileOpen("mnuOptionsMidiSetup", [&](QWidget& dialog) {
+            QCOMPARE(child<QComboBox>(dialog, "ComboMidiIn")->currentText(),
+                     QStringLiteral("In 1"));
+            QCOMPARE(child<QComboBox>(dialog, "ComboMidiOut")->currentText(),
+                     QStringLiteral("Out 3"));
+            QCOMPARE(child<QComboBox>(dialog, "ComboSyncOut")->currentText(),
+                     QStringLiteral("Out 2"));
+            QTest::mouseClick(child<QPushButton>(dialog, "cmdOK"), Qt::LeftButton);
+        });
+        QVERIFY(kelmora::deviceNumbers(w.config()) == stored);
+        QVERIFY(w.test.session->storedMidiDevices == stored);
+
+        kelmora::reopenMidiPortsForPlay(w.core);
+        QCOMPARE(w.test.log.named("OpenMidiPort32").back().text, std::string("Out 3"));
+        QCOMPARE(w.test.log.named("OpenSyncPort32").back().text, std::string("Out 2"));
+        QVERIFY(devices.in.isOpen());
+        QVERIFY(!devices.system.sent(3).empty());             // the probe
+        QCOMPARE(w.dialogs.messages.size(), std::size_t{1});  // start-up's, without devices
     }
 
     void midiSetupCancelStoresNothing() {

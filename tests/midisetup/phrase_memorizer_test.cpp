@@ -172,6 +172,25 @@ TEST(PhraseMemorizer, EditClosesTheInputAndStoreOrClosingReopensIt) {
     }
 }
 
+// The input gone while the window had it closed: reopening it by its name fails, the user is
+// told once, and it joins the devices waiting to be opened, so that it is opened when it is back.
+TEST(PhraseMemorizer, AnInputThatIsAwayAtReopeningIsToldOfOnceAndOpenedWhenBack) {
+    Memorizing m;
+    m.memorizer.EditButton_Click();
+    m.t.midiSystem->renameInputDevice(0, "away");
+    m.memorizer.Form_Unload();
+    EXPECT_FALSE(m.t.midiIn.isOpen());
+    EXPECT_EQ(m.t.log.named("showMessageBox").size(), 1u);
+    EXPECT_EQ(m.t.session->midiUnopened, kInDeviceBit);
+    m.memorizer.Form_Unload();
+    EXPECT_EQ(m.t.log.named("showMessageBox").size(), 1u) << "told once";
+
+    m.t.midiSystem->renameInputDevice(0, "In A");
+    openAppearedMidiDevices(m.core);
+    EXPECT_TRUE(m.t.midiIn.isOpen());
+    EXPECT_EQ(m.t.session->midiUnopened, 0);
+}
+
 TEST(PhraseMemorizer, RestoringWithoutAModuleTakesTheCurrentQueuedValues) {
     Memorizing m;
     m.store60With103A();

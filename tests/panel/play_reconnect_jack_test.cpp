@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <jack/jack.h>
+
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "call_log.h"
@@ -33,6 +38,10 @@ namespace {
 const std::string kWarning =
     "Warning: Can't open selected MIDI Device(s) or No MIDI Device(s) Selected.\n"
     "MIDI has been disabled.  Select Midi Devices from Midi Setup.";
+
+bool hasStop(const std::vector<MessageBytes>& messages) {
+    return std::ranges::find(messages, MessageBytes{0xFC}) != messages.end();
+}
 
 bool startsAndClocks(const std::vector<MessageBytes>& messages) {
     const auto start = std::ranges::find(messages, MessageBytes{0xFA});
@@ -64,10 +73,18 @@ struct PlayThroughJack : ::testing::Test {
         ASSERT_EQ(s.midiConfig.inDevice < 0, input.empty());
         ASSERT_TRUE(openMidiPorts(core));
     }
-    // What the window thread does once told that a device appeared.
-    void deviceAppears() {
-        ASSERT_TRUE(waitUntil([&] { return news.appeared.load(); }));
-        openAppearedMidiDevices(core);
+    // What the connection watch does on the window thread each time it is told that a device
+    // appeared, until `done` holds after at least one telling.
+    void hearUntil(const std::function<bool()>& done = [] { return true; }) {
+        bool told = false;
+        ASSERT_TRUE(waitUntil([&] {
+            if (news.appeared.exchange(false)) {
+                told = true;
+                midi.reconnectReturnedDevices();
+                openAppearedMidiDevices(core);
+            }
+            return told && done();
+        }));
     }
     std::vector<Call> boxes() const { return log.named("showMessageBox"); }
 
@@ -133,10 +150,8 @@ TEST_F(PlayThroughJack, AReceiverThatComesBackIsReachedAgainInStep) {
     EXPECT_TRUE(s.bPlaying);
     news.appeared = false;
     receiver.emplace();
-    deviceAppears();
+    hearUntil([&] { return std::ranges::count(receiver->messages(), MessageBytes{0xF8}) >= 12; });
     EXPECT_TRUE(midiOut.devicesConnected());
-    EXPECT_TRUE(waitUntil(
-        [&] { return std::ranges::count(receiver->messages(), MessageBytes{0xF8}) >= 12; }));
     // Clocks already handed over before it was connected again may come first.
     std::vector<MessageBytes> joined = receiver->messages();
     std::erase(joined, MessageBytes{0xF8});
@@ -167,21 +182,119 @@ TEST_F(PlayThroughJack, AnInputThatComesBackAfterAFailedPlayIsHeard) {
     EXPECT_EQ(boxes(), (std::vector<Call>{{"showMessageBox", {}, kWarning}}));
     EXPECT_FALSE(midiIn.isOpen());
 
-    // Its client comes back as a synthesizer does: the port first, the activation later.
-    news.appeared = false;
+    // Its client comes back as a synthesizer does: the port first, the activation later. JACK
+    // tells of the port at the activation; a try before it (the watch tries once a second) fails.
     keys.emplace(false);
-    deviceAppears();
+    openAppearedMidiDevices(core);
     EXPECT_FALSE(midiIn.isOpen()) << "no port of an inactive client connects";
     news.appeared = false;
     keys->activate();
-    deviceAppears();
-    EXPECT_TRUE(midiIn.isOpen());
+    hearUntil([&] { return midiIn.isOpen(); });
     const auto controller = static_cast<uint8_t>(0xB0 + s.midiConfig.controlChannel);
     keys->send({controller, 7, 100});
     EXPECT_TRUE(waitUntil([&] { return midiIn.queueCount() > 0; }));
     EXPECT_EQ(midiIn.currentMessage(), (MidiShortMessage{controller, 7, 100}));
     EXPECT_TRUE(s.bPlaying);
     EXPECT_EQ(boxes().size(), 1u);
+}
+
+int clocksAfter(const std::vector<MessageBytes>& messages, std::size_t from) {
+    return static_cast<int>(std::count(messages.begin() + static_cast<std::ptrdiff_t>(from),
+                                       messages.end(), MessageBytes{0xF8}));
+}
+
+// The Sync Only device (drum) and the Sequencer Out (synth) on clients of their own, the drum
+// listed first. The drum away at Play: one box, the synth plays; the drum comes back while
+// playing, where JACK lists it now: it joins in step and gets each clock once, the synth keeps
+// its own, and both get Stop and, at the next Play, Start.
+TEST_F(PlayThroughJack, TheSyncDeviceThatComesBackWhilePlayingGetsTheClockOnce) {
+    const JackServer server;
+    std::optional<JackReceiver> drum(std::in_place, 4096, "drum");
+    const JackReceiver synth(4096, "synth");
+    loadMidiDeviceLists(core);
+    ASSERT_EQ(s.midiOutNames, (std::vector<std::string>{"drum:in", "synth:in"}));
+    setDeviceNumbers(s.midiConfig, {.inDevice = -1, .outDevice = 1, .syncDevice = 0});
+    ASSERT_TRUE(openMidiPorts(core));
+    drum.reset();
+    panel.playButton();
+    ASSERT_EQ(boxes().size(), 1u);
+    ASSERT_TRUE(waitUntil([&] { return startsAndClocks(synth.messages()); }));
+
+    drum.emplace(4096, "drum");
+    hearUntil([&] { return clocksAfter(drum->messages(), 0) >= 48; });
+    const std::size_t synthBefore = synth.messages().size();
+    const std::size_t drumBefore = drum->messages().size();
+    ASSERT_TRUE(waitUntil([&] { return clocksAfter(synth.messages(), synthBefore) >= 48; }));
+    panel.playButton();
+    ASSERT_TRUE(waitUntil([&] { return hasStop(drum->messages()) && hasStop(synth.messages()); }));
+    const int drumClocks = clocksAfter(drum->messages(), drumBefore);
+    const int synthClocks = clocksAfter(synth.messages(), synthBefore);
+    EXPECT_NEAR(drumClocks, synthClocks, 3) << "neither silent nor doubled";
+    const std::vector<MessageBytes> joined = drum->messages();
+    ASSERT_FALSE(joined.empty());
+    EXPECT_EQ(std::ranges::find(joined, MessageBytes{0xFB}) != joined.end(), true);
+
+    const std::size_t drumStopped = drum->messages().size();
+    panel.playButton();
+    EXPECT_TRUE(waitUntil([&] {
+        const std::vector<MessageBytes> now = drum->messages();
+        return startsAndClocks({now.begin() + static_cast<std::ptrdiff_t>(drumStopped), now.end()});
+    }));
+    EXPECT_EQ(boxes().size(), 1u);
+}
+
+// The only chosen device away at Play, with nothing else of the program open: its client stays
+// in JACK's graph while the device is awaited (the connection watch asks for that), so the
+// device is opened when it comes back, and joins in step: Song Position Pointer, Continue, then
+// the clocks.
+TEST_F(PlayThroughJack, TheOnlyChosenDeviceThatComesBackWhilePlayingJoinsInStep) {
+    const JackServer server;
+    std::optional<JackReceiver> receiver(std::in_place);
+    startUp();
+    receiver.reset();
+    panel.playButton();
+    EXPECT_TRUE(s.bPlaying);
+    ASSERT_EQ(boxes().size(), 1u);
+    midi.awaitDevices(true);
+
+    receiver.emplace();
+    hearUntil([&] { return clocksAfter(receiver->messages(), 0) >= 12; });
+    std::vector<MessageBytes> heard = receiver->messages();
+    std::erase(heard, MessageBytes{0xF8});
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[0].front(), 0xF2);
+    EXPECT_EQ(heard[1], MessageBytes{0xFB});
+    midi.awaitDevices(false);
+}
+
+// Someone else (a patchbay) takes the program's output off the device that stays: it stays off
+// while another client joins and is told of. When the patchbay connects it again, the device
+// joins in step: Song Position Pointer and Continue.
+TEST_F(PlayThroughJack, AConnectionTakenOffStaysOffAndJoinsInStepWhenPutBack) {
+    const JackServer server;
+    const JackReceiver receiver;
+    startUp();
+    panel.playButton();
+    ASSERT_TRUE(waitUntil([&] { return startsAndClocks(receiver.messages()); }));
+
+    const JackSender patchbay(true, "patchbay");
+    ASSERT_EQ(jack_disconnect(patchbay.client(), "Kelmora:out 1", JackReceiver::kPortName), 0);
+    news.appeared = false;
+    const JackSender newcomer(true, "newcomer");
+    hearUntil();
+    const std::size_t offAt = receiver.messages().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(clocksAfter(receiver.messages(), offAt), 1) << "at most one already on its way";
+
+    const std::size_t backAt = receiver.messages().size();
+    ASSERT_EQ(jack_connect(patchbay.client(), "Kelmora:out 1", JackReceiver::kPortName), 0);
+    ASSERT_TRUE(waitUntil([&] { return clocksAfter(receiver.messages(), backAt) >= 12; }));
+    std::vector<MessageBytes> heard = receiver.messages();
+    heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(backAt));
+    std::erase(heard, MessageBytes{0xF8});
+    ASSERT_GE(heard.size(), 2u);
+    EXPECT_EQ(heard[0].front(), 0xF2);
+    EXPECT_EQ(heard[1], MessageBytes{0xFB});
 }
 
 }  // namespace

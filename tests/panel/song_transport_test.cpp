@@ -216,7 +216,7 @@ TEST_F(SongTransportTest, ResetStopsEndsRecordingAndGoesToTheSongsStart) {
 }
 
 TEST_F(SongTransportTest, ArmingWhileStoppedTakesMidiEventsAndKnobsDisarmingLeavesEvents) {
-    t.midiIn.open(0);
+    t.midiIn.open("In A");
     t.midiIn.setMessageEvents(false);
     s.automation.bKnobHeld[4] = true;
     panel.Click(RecButton, 0);

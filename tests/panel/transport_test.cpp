@@ -41,8 +41,8 @@ struct TransportTest : ::testing::Test {
         c.channel = {2, 3, 9};
         c.drumNoteDefault = {35, 36, 38, 40, 42, 46, 49};
         s.perfRecord.tempo = 140;
-        t.midiOut.selectSendDevice(0);
-        t.midiIn.open(0);
+        t.midiOut.selectSendDevice("Out A");
+        t.midiIn.open("In A");
         t.midiIn.startDelivery();
     }
 
@@ -459,7 +459,8 @@ TEST_F(TransportTest, ALostConnectionIsToldOnceAndTheNextPlayOpensThePortsAgain)
                                       "Press Play or select Midi Devices from Midi Setup to "
                                       "connect again."}}))
             << loss;
-        EXPECT_EQ(t.log.named("OpenMidiPort32"), (std::vector<Call>{{"OpenMidiPort32", {0}}}))
+        EXPECT_EQ(t.log.named("OpenMidiPort32"),
+                  (std::vector<Call>{{"OpenMidiPort32", {}, "Out A"}}))
             << loss;
         EXPECT_EQ(std::ranges::count(sentNow(), Bytes{0x9F, 0x01, 0x00}), 1) << loss;
         panel.playButton();

@@ -1,20 +1,23 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "call_log.h"
 #include "core/engine.h"
+#include "midi/midi_system.h"
 
 namespace kelmora::test {
 
 // Records every engine call with its arguments, in order. The port openings answer what the test
-// sets.
+// sets, and with `listing` set, fail for a device not listed there, as the real engines' do.
 class RecordingEngine : public Engine {
 public:
     explicit RecordingEngine(CallLog& log) : log_(log) {}
 
     uint8_t midiPortResult = 1;
     uint8_t syncPortResult = 1;
+    const MidiSystem* listing = nullptr;
     // Runs inside each port opening, as a MIDI device that appears meanwhile would.
     std::function<void()> whileOpeningPort;
     EngineMessageSink* messageSink = nullptr;
@@ -31,15 +34,15 @@ public:
     }
     void StopKelmoraTimer32() override { log_.add("StopKelmoraTimer32", {}); }
     void SetKelmoraTempo32(int32_t bpm) override { log_.add("SetKelmoraTempo32", {bpm}); }
-    uint8_t OpenMidiPort32(int32_t device) override {
-        log_.add("OpenMidiPort32", {device});
+    uint8_t OpenMidiPort32(const std::string& device) override {
+        log_.add("OpenMidiPort32", {}, device);
         if (whileOpeningPort) whileOpeningPort();
-        return midiPortResult;
+        return answer(midiPortResult, device);
     }
-    uint8_t OpenSyncPort32(int32_t device) override {
-        log_.add("OpenSyncPort32", {device});
+    uint8_t OpenSyncPort32(const std::string& device) override {
+        log_.add("OpenSyncPort32", {}, device);
         if (whileOpeningPort) whileOpeningPort();
-        return syncPortResult;
+        return answer(syncPortResult, device);
     }
     void CloseMidiPort32() override { log_.add("CloseMidiPort32", {}); }
     void CloseSyncPort32() override { log_.add("CloseSyncPort32", {}); }
@@ -120,6 +123,14 @@ public:
     }
 
 private:
+    uint8_t answer(uint8_t result, const std::string& device) const {
+        if (listing == nullptr || device.empty()) return result;
+        for (int i = 0; i < listing->outputDeviceCount(); ++i) {
+            if (listing->outputDeviceName(i) == device) return result;
+        }
+        return 0;
+    }
+
     CallLog& log_;
 };
 
