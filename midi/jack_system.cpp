@@ -266,12 +266,12 @@ private:
         return active_;
     }
     void deactivateWhenIdle() {
-        const bool idle = !staying_ &&
+        const bool idle =
             std::ranges::all_of(outs_, [](const OutSlot& out) { return isIdle(out); }) &&
             std::ranges::all_of(ins_, [](const InSlot& in) {
                 return in.queue.load(std::memory_order_acquire) == nullptr;
             });
-        if (!idle || !active_ || lost()) return;
+        if (!idle || staying_ || !active_ || lost()) return;
         // Which also ends every connection.
         jack_deactivate(client_);
         active_ = false;

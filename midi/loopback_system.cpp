@@ -17,8 +17,7 @@ bool inRange(const std::vector<Device>& devices, int device) {
 template <typename Device>
 int named(const std::vector<Device>& devices, const std::string& name) {
     const auto found = std::ranges::find(devices, name, &Device::name);
-    return name.empty() || found == devices.end() ? -1
-                                                  : static_cast<int>(found - devices.begin());
+    return name.empty() || found == devices.end() ? -1 : static_cast<int>(found - devices.begin());
 }
 
 }  // namespace

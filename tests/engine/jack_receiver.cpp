@@ -29,6 +29,12 @@ JackReceiver::~JackReceiver() {
     jack_client_close(client_);
 }
 
+void JackReceiver::connectFrom(const std::string& output) const {
+    if (jack_connect(client_, output.c_str(), jack_port_name(port_)) != 0) {
+        throw std::runtime_error("the receiver could not take " + output + " as an input");
+    }
+}
+
 std::vector<JackReceiver::Arrival> JackReceiver::arrivals() const {
     const std::lock_guard lock(mutex_);
     return arrivals_;

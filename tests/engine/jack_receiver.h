@@ -46,6 +46,9 @@ public:
 
     static constexpr const char* kPortName = "receiver:in";
     std::string portName() const { return jack_port_name(port_); }
+    // Takes the JACK MIDI output `output` as an input too, which also runs the receiver behind
+    // its client in JACK's graph. Throws std::runtime_error when JACK refuses.
+    void connectFrom(const std::string& output) const;
 
     std::vector<Arrival> arrivals() const;
     std::vector<Cycle> cycles() const;

@@ -4,14 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "busy_pattern.h"
 #include "connection_news.h"
 #include "engine/realtime_engine.h"
 #include "jack_receiver.h"
+#include "jack_sender.h"
 #include "jack_server.h"
 #include "jack_worker.h"
 #include "midi/input_queue.h"
@@ -34,44 +37,53 @@ bool hasStop(const std::vector<MessageBytes>& messages) {
     return std::ranges::find(messages, MessageBytes{0xFC}) != messages.end();
 }
 
+// The two bars: the 31st step message announces the first step of the third bar.
+constexpr int kTempo = 120;
+constexpr double kTickNs = 2.5e9 / kTempo;
+constexpr int kStepsPlayed = 31;
+
 // How far, in frames, each message lands from its tick's time less the constant delay (the
-// median): the messages of tick k follow its clock and are due k * `tickNs` after the run's
-// start. Times are the receiver's, from JACK's mapping of frames to time, which follows the
-// server's sample clock rather than assuming it runs at exactly its nominal rate; so the messages
-// of every cycle where that estimate agreed with the driver's wake-up are measured (on a busy
-// machine it is off in some, and the sender then places by the wake-up). What the stop sends is
-// left out: it goes when the stop comes.
-std::vector<double> framesOffTheGrid(const std::vector<JackReceiver::Arrival>& arrivals,
-                                     double tickNs, double sampleRate) {
+// median): the messages of tick k follow its clock and are due k * kTickNs after the run's start.
+// Times are the receiver's, from JACK's mapping of frames to time, which follows the server's
+// sample clock rather than assuming it runs at exactly its nominal rate; so the messages of every
+// cycle where that estimate agreed with the driver's wake-up are measured (on a busy machine it is
+// off in some, and the sender then places by the wake-up). What the stop sends is left out: it
+// goes when the stop comes. None measured: the estimate agreed in no two cycles in a row that
+// carried a message.
+std::vector<double> framesOffTheGrid(const JackReceiver& receiver) {
     std::vector<double> lateNs;
     int64_t clocks = 0;
-    for (const JackReceiver::Arrival& a : arrivals) {
+    for (const JackReceiver::Arrival& a : receiver.arrivals()) {
         if (a.bytes == MessageBytes{0xFC}) break;
         if (a.bytes == MessageBytes{0xF8}) ++clocks;
         const double tick = static_cast<double>(std::max<int64_t>(clocks - 1, 0));
-        if (a.onEstimate) lateNs.push_back(static_cast<double>(a.ns) - tick * tickNs);
+        if (a.onEstimate) lateNs.push_back(static_cast<double>(a.ns) - tick * kTickNs);
     }
     std::vector<double> sorted = lateNs;
     std::ranges::sort(sorted);
     const double delay = sorted.empty() ? 0 : sorted[sorted.size() / 2];
     std::vector<double> off;
-    for (double ns : lateNs) off.push_back((ns - delay) * sampleRate / 1e9);
+    for (double ns : lateNs) off.push_back((ns - delay) * receiver.sampleRate() / 1e9);
     return off;
 }
 
-// Plays the two bars and checks them; `estimateAgreed` tells whether JACK's estimate agreed with
-// the driver's wake-up in two cycles in a row anywhere, without which no placement on JACK's axis
-// can be measured.
+// What each run plays in: a server of its own, so that neither meets what the other left of
+// JACK's estimate, with a client in front of the receiver that works 0.3 to 2.5 ms in every cycle.
+struct WorkingServer {
+    JackServer server;
+    JackWorker worker{300'000, 2'500'000};
+};
+
+// Plays the two bars and checks them; `estimateAgreed` tells whether any message was measured,
+// without which no placement on JACK's axis can be.
 void playTwoBarsOnTheFrameGrid(bool& estimateAgreed) {
-    const JackServer server;
+    const WorkingServer server;
     const JackReceiver receiver;
     ASSERT_EQ(receiver.sampleRate(), 48000u);
-    const JackWorker worker(300'000, 2'500'000);
     JackMidiSystem midi(100'000'000);
     ASSERT_TRUE(midi.connected());
     MidiInputQueue input;
-    const std::unique_ptr<MidiInputConnection> fed =
-        midi.openInput(JackWorker::kPortName, input);
+    const std::unique_ptr<MidiInputConnection> fed = midi.openInput(JackWorker::kPortName, input);
     ASSERT_NE(fed, nullptr);
 
     StepCount steps;
@@ -79,36 +91,46 @@ void playTwoBarsOnTheFrameGrid(bool& estimateAgreed) {
     engine.SetKelmoraHwnd32(&steps);
     ASSERT_EQ(engine.OpenMidiPort32(JackReceiver::kPortName), 1);
     loadBusyPattern(engine);
-    engine.SetKelmoraTempo32(120);
+    engine.SetKelmoraTempo32(kTempo);
     engine.StartKelmoraTimer32(20, 0);
-    // The 31st step message announces the first step of the third bar.
-    ASSERT_TRUE(pumpUntil(engine, [&] { return steps.steps >= 31; }));
+    ASSERT_TRUE(pumpUntil(engine, [&] { return steps.steps >= kStepsPlayed; }));
     engine.StopKelmoraTimer32();
 
     ASSERT_TRUE(waitUntil([&] { return hasStop(receiver.messages()); }));
     const int ticks = clockCount(receiver.messages());
-    EXPECT_GE(ticks, 31 * 6);
-    const Playback expected = referencePlayback(JackReceiver::kPortName, "", loadBusyPattern, ticks);
+    EXPECT_GE(ticks, kStepsPlayed * 6);
+    const Playback expected =
+        referencePlayback(JackReceiver::kPortName, "", loadBusyPattern, ticks);
     EXPECT_TRUE(waitUntil([&] { return receiver.messages().size() >= expected.seq.size(); }));
     EXPECT_EQ(receiver.messages(), expected.seq);
     EXPECT_EQ(midi.droppedMessages(), 0u);
 
-    const std::vector<double> off = framesOffTheGrid(receiver.arrivals(), 2.5e9 / 120, 48000);
+    const std::vector<double> off = framesOffTheGrid(receiver);
     estimateAgreed = !off.empty();
     double furthest = 0;
     for (const double frames : off) furthest = std::max(furthest, std::abs(frames));
     EXPECT_LE(furthest, 1.0) << "a message lands " << furthest << " frames off";
 }
 
-// Whether JACK's estimate agrees with the driver's wake-up in two cycles in a row anywhere in as
-// many cycles as the two bars last (4 s), in the same server and beside the same working client,
-// but without the program's client: what the machine alone gives.
+// Whether a message would be measured without the program's client, the receiver running behind
+// the same working client as in the program's run: a plain sender in the program's place is given
+// the two bars' clock, each when it is due, and writes it at the start of the next cycle, so that
+// as many cycles carry a message and they are counted the same way. What the machine alone gives.
 bool estimateAgreesWithoutTheProgram() {
-    const JackServer server;
+    const WorkingServer server;
     const JackReceiver receiver;
-    const JackWorker worker(300'000, 2'500'000);
-    waitUntil([&] { return receiver.cycles().size() >= 4 * 48000 / 256; });
-    return std::ranges::any_of(receiver.cycles(), &JackReceiver::Cycle::onEstimate);
+    JackSender sender;
+    receiver.connectFrom(JackWorker::kPortName);
+    receiver.connectFrom(JackSender::kPortName);
+    const auto start = std::chrono::steady_clock::now();
+    for (int tick = 0; tick < kStepsPlayed * 6; ++tick) {
+        std::this_thread::sleep_until(
+            start + std::chrono::nanoseconds(static_cast<int64_t>(tick * kTickNs)));
+        sender.send({0xF8});
+    }
+    sender.send({0xFC});
+    EXPECT_TRUE(waitUntil([&] { return hasStop(receiver.messages()); }));
+    return !framesOffTheGrid(receiver).empty();
 }
 
 // Two bars at 120 BPM through a JACK server with the dummy driver (48000 Hz), behind a client that
@@ -120,18 +142,21 @@ bool estimateAgreesWithoutTheProgram() {
 // test machine wakes the clock thread.
 TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInputOnTheFrameGrid) {
     // Whether JACK's estimate agrees with the wake-up is the machine's business (a busy one
-    // wakes the dummy driver late): tried twice, then skipped, unless it agrees without the
-    // program's client, which then is what upset it.
+    // wakes the dummy driver late): a run where it never did is excused, and tried once more,
+    // when right after it the estimate does not agree without the program's client either; when
+    // it does, the program's client is what upset it.
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool estimateAgreed = false;
         playTwoBarsOnTheFrameGrid(estimateAgreed);
         if (HasFailure() || estimateAgreed) return;
+        ASSERT_FALSE(estimateAgreesWithoutTheProgram())
+            << "JACK's estimate agreed with the driver's wake-up in no two cycles in a row that "
+               "carried a message while the program played, but did right after, with a plain "
+               "sender of the same clock in the program's place";
     }
-    ASSERT_FALSE(estimateAgreesWithoutTheProgram())
-        << "JACK's estimate agreed with the driver's wake-up in no two cycles in a row while the "
-           "program played, twice, but does without the program's client";
-    GTEST_SKIP() << "JACK's estimate agreed with the driver's wake-up in no two cycles in a row, "
-                    "twice: this machine is too busy to measure the placement on JACK's axis";
+    GTEST_SKIP() << "JACK's estimate agreed with the driver's wake-up in no two cycles in a row "
+                    "that carried a message, with the program and without it: this machine is "
+                    "too busy to measure the placement on JACK's axis";
 }
 
 // The receiver's client closes and opens again under the same name while playing, and the window

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <jack/jack.h>
 
 #include <algorithm>
