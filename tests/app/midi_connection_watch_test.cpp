@@ -79,6 +79,16 @@ private slots:
         w.t.midiSystem->inject(0, {controller, 7, 1});
         QCOMPARE(w.t.midiIn.queueCount(), 1);
     }
+
+    // A MIDI system that tells of nothing (RtMidi's), or a JACK server that comes back: the
+    // chosen device that is away is tried again every second, and opened once it is there.
+    void anAwaitedDeviceIsTriedEverySecondUntold() {
+        Watched w;
+        w.t.midiSystem->renameInputDevice(0, "In A");
+        QTRY_VERIFY_WITH_TIMEOUT(w.t.midiIn.isOpen(), kPatience);
+        QCOMPARE(w.t.session->midiUnopened, uint8_t{0});
+        QCOMPARE(w.boxes(), std::size_t{0});
+    }
 };
 
 QTEST_GUILESS_MAIN(MidiConnectionWatchTest)
