@@ -45,7 +45,6 @@
 #include "midi/input_queue.h"
 #include "midi/jack_system.h"
 #include "midi/monotonic_clock.h"
-#include "midi_device_named.h"
 #include "plain_jack_system.h"
 
 namespace kelmora {

@@ -32,10 +32,10 @@ MidiSetupChoice activateMidiSetup(Core& core) {
 void midiSetupOk(Core& core, MidiSetupChoice& choice, const std::function<void()>& hide) {
     MidiConfig& c = core.session.midiConfig;
     closeMidiPorts(core);
-    c.inDevice = static_cast<int16_t>(choice.inDevice);
-    c.outDevice = static_cast<int16_t>(choice.outDevice);
-    c.syncDevice = static_cast<int16_t>(choice.syncDevice);
-    core.session.storedMidiDevices = deviceNumbers(c);
+    core.session.storedMidiDevices = {.inDevice = static_cast<int16_t>(choice.inDevice),
+                                      .outDevice = static_cast<int16_t>(choice.outDevice),
+                                      .syncDevice = static_cast<int16_t>(choice.syncDevice)};
+    setDeviceNumbers(c, core.session.storedMidiDevices);
     if (const auto delay = wholeBoxNumber(choice.syncOffsetText)) {
         c.syncOffset =
             static_cast<int16_t>(roundHalfEven(clampBox(choice.syncOffsetText, *delay, -4, 4)));

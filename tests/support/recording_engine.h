@@ -6,6 +6,7 @@
 #include "call_log.h"
 #include "core/engine.h"
 #include "midi/midi_system.h"
+#include "midi_device_named.h"
 
 namespace kelmora::test {
 
@@ -124,11 +125,9 @@ public:
 
 private:
     uint8_t answer(uint8_t result, const std::string& device) const {
-        if (listing == nullptr || device.empty()) return result;
-        for (int i = 0; i < listing->outputDeviceCount(); ++i) {
-            if (listing->outputDeviceName(i) == device) return result;
-        }
-        return 0;
+        const bool listed =
+            listing == nullptr || device.empty() || deviceNamed(*listing, device) >= 0;
+        return listed ? result : 0;
     }
 
     CallLog& log_;
