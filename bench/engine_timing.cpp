@@ -73,14 +73,8 @@ public:
         return {log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(count_.load())};
     }
 
-    int inputDeviceCount() const override { return target_.inputDeviceCount(); }
-    std::string inputDeviceName(int device) const override {
-        return target_.inputDeviceName(device);
-    }
-    int outputDeviceCount() const override { return target_.outputDeviceCount(); }
-    std::string outputDeviceName(int device) const override {
-        return target_.outputDeviceName(device);
-    }
+    DeviceListing inputDevices() const override { return target_.inputDevices(); }
+    DeviceListing outputDevices() const override { return target_.outputDevices(); }
     std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
                                                    MidiInputQueue& queue) override {
         return target_.openInput(device, queue);

@@ -23,10 +23,8 @@ public:
     PlainJackSystem(const PlainJackSystem&) = delete;
     PlainJackSystem& operator=(const PlainJackSystem&) = delete;
 
-    int inputDeviceCount() const override { return 0; }
-    std::string inputDeviceName(int /*device*/) const override { return {}; }
-    int outputDeviceCount() const override { return 1; }
-    std::string outputDeviceName(int /*device*/) const override { return target_; }
+    DeviceListing inputDevices() const override { return std::vector<std::string>{}; }
+    DeviceListing outputDevices() const override { return std::vector<std::string>{target_}; }
     std::unique_ptr<MidiInputConnection> openInput(const std::string& /*device*/,
                                                    MidiInputQueue& /*queue*/) override {
         return nullptr;

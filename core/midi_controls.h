@@ -1,13 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 // The MIDI input and output controls as the core sees them. The lists number the devices 0 ..
 // count - 1 in the order the MIDI system reports them now; a device is opened by its name, as the
 // engine's ports are. Unless a member says otherwise, call them on the window thread only.
 
 namespace kelmora {
+
+// The devices one look found, in the MIDI system's order; nothing (no list at all) when the
+// system did not answer, which is not a system without devices.
+using DeviceListing = std::optional<std::vector<std::string>>;
 
 struct MidiShortMessage {
     uint8_t status = 0;
@@ -40,9 +46,9 @@ class MidiInputControl {
 public:
     virtual ~MidiInputControl() = default;
 
-    virtual int deviceCount() const = 0;
-    // Empty for a device outside 0 .. count - 1.
-    virtual std::string deviceName(int device) const = 0;
+    virtual DeviceListing devices() const = 0;
+    // Whether the device of that name is listed now, as an opening would find it.
+    virtual bool isListed(const std::string& device) const = 0;
 
     // Closes any open device first; true when the device of that name is open afterwards.
     // Delivery starts stopped.
@@ -77,9 +83,9 @@ class MidiOutputControl {
 public:
     virtual ~MidiOutputControl() = default;
 
-    virtual int deviceCount() const = 0;
-    // Empty for a device outside 0 .. count - 1.
-    virtual std::string deviceName(int device) const = 0;
+    virtual DeviceListing devices() const = 0;
+    // Whether the device of that name is listed now, as an opening would find it.
+    virtual bool isListed(const std::string& device) const = 0;
 
     // The device that sendShortMessage goes to, by name, empty for none; true when it is open.
     virtual bool selectSendDevice(const std::string& device) = 0;

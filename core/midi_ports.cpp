@@ -25,11 +25,24 @@ void closeInputFilter(MidiInputControl& in) {
     in.setStatusFilter(0xF8, false);
 }
 
-// The device a stored number chooses: its name in the list read at start-up; empty for none, and
-// while the lists hold no device at all.
-std::string chosenName(const std::vector<std::string>& listed, int16_t device) {
+// The device a stored number chooses while the lists are kept: its name there; empty for none,
+// and while the lists are not kept yet (a stored number may name another device then).
+std::string chosenName(const Session& s, const std::vector<std::string>& listed, int16_t device) {
     const bool inList = device >= 0 && static_cast<std::size_t>(device) < listed.size();
-    return inList ? listed[static_cast<std::size_t>(device)] : std::string{};
+    return s.midiListsKept && inList ? listed[static_cast<std::size_t>(device)] : std::string{};
+}
+
+// The chosen device's name while it is listed now; empty otherwise, so that nothing is tried, no
+// connection and no opening handed to the engine, for a device that is not there.
+std::string presentOutput(Core& core, int16_t device) {
+    std::string name = chosenName(core.session, core.session.midiOutNames, device);
+    return !name.empty() && core.midiOut.isListed(name) ? name : std::string{};
+}
+
+std::string presentInput(Core& core) {
+    const Session& s = core.session;
+    std::string name = chosenName(s, s.midiInNames, s.midiConfig.inDevice);
+    return !name.empty() && core.midiIn.isListed(name) ? name : std::string{};
 }
 
 // Each opens one chosen device, by its name, in place of what it had open; true when it is open.
@@ -44,10 +57,6 @@ bool openSequencerPort(Core& core, const std::string& out) {
     return opened;
 }
 
-bool openInputDevice(Core& core, const std::string& input) {
-    return !input.empty() && core.midiIn.open(input);
-}
-
 // Lets through what the program handles, then starts delivery.
 void startInput(Core& core) {
     MidiInputControl& in = core.midiIn;
@@ -56,6 +65,33 @@ void startInput(Core& core) {
     in.setStatusFilter(0x90 + c.phraseChannel, false);
     in.setStatusFilter(0xB0 + c.controlChannel, false);
     in.startDelivery();
+}
+
+// The one way the chosen input opens: by its name when it is listed, delivering what the program
+// handles. True when it is open.
+bool openChosenInput(Core& core) {
+    const std::string input = presentInput(core);
+    if (input.empty() || !core.midiIn.open(input)) return false;
+    startInput(core);
+    return true;
+}
+
+// Reads both lists anew; false when the MIDI system did not answer, which lists nothing.
+bool readDeviceLists(Core& core) {
+    Session& s = core.session;
+    const DeviceListing inputs = core.midiIn.devices();
+    const DeviceListing outputs = core.midiOut.devices();
+    s.midiInNames = inputs.value_or(std::vector<std::string>{});
+    s.midiOutNames = outputs.value_or(std::vector<std::string>{});
+    return inputs && outputs;
+}
+
+bool anyListed(const Session& s) {
+    return !s.midiInNames.empty() || !s.midiOutNames.empty();
+}
+
+bool listed(int16_t device, const std::vector<std::string>& names) {
+    return device < static_cast<int>(names.size());
 }
 
 uint8_t chosenDevices(const MidiConfig& c) {
@@ -74,10 +110,12 @@ void noteUnopened(Core& core, uint8_t devices, uint8_t unopened) {
 
 }  // namespace
 
-void readDeviceListsOnceListed(Core& core) {
-    const Session& s = core.session;
-    if (!s.midiOutNames.empty() || !s.midiInNames.empty()) return;
-    if (core.midiOut.deviceCount() > 0 || core.midiIn.deviceCount() > 0) loadMidiDeviceLists(core);
+void lookForDeviceLists(Core& core) {
+    Session& s = core.session;
+    if (s.midiListsKept || !readDeviceLists(core) || !anyListed(s)) return;
+    const MidiConfig& c = s.midiConfig;
+    s.midiListsKept = listed(c.outDevice, s.midiOutNames) && listed(c.syncDevice, s.midiOutNames) &&
+                      listed(c.inDevice, s.midiInNames);
 }
 
 void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity) {
@@ -86,19 +124,21 @@ void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity) {
 }
 
 bool openMidiPorts(Core& core) {
-    readDeviceListsOnceListed(core);
+    lookForDeviceLists(core);
     const Session& s = core.session;
     const MidiConfig& c = s.midiConfig;
     MidiInputControl& in = core.midiIn;
     // No input or sync device is a choice; no output device, or a chosen device that does not
     // open (or is gone), disables MIDI.
-    const bool syncReady =
-        openSyncPort(core, chosenName(s.midiOutNames, c.syncDevice)) || c.syncDevice < 0;
-    const bool midiReady = openSequencerPort(core, chosenName(s.midiOutNames, c.outDevice));
+    const bool syncReady = openSyncPort(core, presentOutput(core, c.syncDevice)) || c.syncDevice < 0;
+    const bool midiReady = openSequencerPort(core, presentOutput(core, c.outDevice));
     core.engine.SetSyncOffset32(c.syncOffset);
     if (core.midiOut.outputReady() > 0) closeInputFilter(in);
-    if (!in.isOpen()) openInputDevice(core, chosenName(s.midiInNames, c.inDevice));
-    if (in.isOpen()) startInput(core);
+    if (in.isOpen()) {
+        startInput(core);
+    } else {
+        openChosenInput(core);
+    }
     const bool inputReady = in.isOpen() || c.inDevice < 0;
     const auto unopened =
         static_cast<uint8_t>((syncReady ? 0 : kSyncDeviceBit) | (midiReady ? 0 : kOutDeviceBit) |
@@ -115,8 +155,7 @@ void reopenMidiInput(Core& core) {
     const Session& s = core.session;
     MidiInputControl& in = core.midiIn;
     if (in.isOpen() || s.midiConfig.inDevice < 0) return;
-    const bool opened = openInputDevice(core, chosenName(s.midiInNames, s.midiConfig.inDevice));
-    if (opened) in.startDelivery();
+    const bool opened = openChosenInput(core);
     noteUnopened(core, kInDeviceBit, opened ? 0 : kInDeviceBit);
 }
 
@@ -128,48 +167,46 @@ void closeMidiPorts(Core& core) {
 }
 
 void loadMidiDeviceLists(Core& core) {
-    MidiConfig& c = core.session.midiConfig;
+    Session& s = core.session;
+    // A start that listed nothing (no JACK server yet, or no device) takes no number as a
+    // position in these lists: they are read again until every stored device is listed.
+    s.midiListsKept = readDeviceLists(core) && anyListed(s);
+    bringChosenDevicesIntoLists(s);
+    fillSetupLists(core);
+    const MidiConfig& c = s.midiConfig;
+    MidiSetupHooks& setup = core.midiSetup;
+    setup.selectListEntry(MidiSetupList::ComboMidiOut, listEntryOfDevice(c.outDevice));
+    setup.selectListEntry(MidiSetupList::ComboSyncOut, listEntryOfDevice(c.syncDevice));
+    setup.selectListEntry(MidiSetupList::ComboMidiIn, listEntryOfDevice(c.inDevice));
+}
+
+void fillSetupLists(Core& core) {
+    const Session& s = core.session;
     MidiSetupHooks& setup = core.midiSetup;
     for (MidiSetupList list :
          {MidiSetupList::ComboMidiIn, MidiSetupList::ComboMidiOut, MidiSetupList::ComboSyncOut}) {
         setup.clearList(list);
         setup.addListEntry(list, kNoDeviceEntry);
     }
-    Session& s = core.session;
-    s.midiInNames.clear();
-    s.midiOutNames.clear();
-    const int inputs = core.midiIn.deviceCount();
-    for (int i = 0; i < inputs; ++i) {
-        s.midiInNames.push_back(core.midiIn.deviceName(i));
-        setup.addListEntry(MidiSetupList::ComboMidiIn, s.midiInNames.back());
+    for (const std::string& name : s.midiInNames) setup.addListEntry(MidiSetupList::ComboMidiIn, name);
+    for (const std::string& name : s.midiOutNames) {
+        setup.addListEntry(MidiSetupList::ComboMidiOut, name);
+        setup.addListEntry(MidiSetupList::ComboSyncOut, name);
     }
-    const int outputs = core.midiOut.deviceCount();
-    for (int i = 0; i < outputs; ++i) {
-        s.midiOutNames.push_back(core.midiOut.deviceName(i));
-        setup.addListEntry(MidiSetupList::ComboMidiOut, s.midiOutNames.back());
-        setup.addListEntry(MidiSetupList::ComboSyncOut, s.midiOutNames.back());
-    }
-    bringChosenDevicesIntoLists(s);
-    setup.selectListEntry(MidiSetupList::ComboMidiOut, listEntryOfDevice(c.outDevice));
-    setup.selectListEntry(MidiSetupList::ComboSyncOut, listEntryOfDevice(c.syncDevice));
-    setup.selectListEntry(MidiSetupList::ComboMidiIn, listEntryOfDevice(c.inDevice));
 }
 
-int16_t deviceInRange(int16_t device, int count, bool anyListed) {
+int16_t deviceInRange(int16_t device, int count) {
     if (device < -1) return -1;
-    // No device at all is a passing state (no JACK server yet), not a machine without devices.
-    if (!anyListed) return device;
     return device < count ? device : static_cast<int16_t>(count - 1);
 }
 
 void bringChosenDevicesIntoLists(Session& s) {
+    if (!s.midiListsKept) return;
     MidiConfig& c = s.midiConfig;
     const auto outputs = static_cast<int>(s.midiOutNames.size());
-    const auto inputs = static_cast<int>(s.midiInNames.size());
-    const bool anyListed = outputs > 0 || inputs > 0;
-    c.outDevice = deviceInRange(c.outDevice, outputs, anyListed);
-    c.syncDevice = deviceInRange(c.syncDevice, outputs, anyListed);
-    c.inDevice = deviceInRange(c.inDevice, inputs, anyListed);
+    c.outDevice = deviceInRange(c.outDevice, outputs);
+    c.syncDevice = deviceInRange(c.syncDevice, outputs);
+    c.inDevice = deviceInRange(c.inDevice, static_cast<int>(s.midiInNames.size()));
 }
 
 void MidiInit(Core& core) {
@@ -200,22 +237,18 @@ void openAppearedMidiDevices(Core& core) {
     Session& s = core.session;
     const uint8_t wanted = s.midiUnopened;
     if (wanted == 0) return;
-    readDeviceListsOnceListed(core);
+    lookForDeviceLists(core);
     const MidiConfig& c = s.midiConfig;
     uint8_t opened = 0;
-    if ((wanted & kSyncDeviceBit) != 0 &&
-        openSyncPort(core, chosenName(s.midiOutNames, c.syncDevice))) {
-        opened |= kSyncDeviceBit;
-    }
-    if ((wanted & kOutDeviceBit) != 0 &&
-        openSequencerPort(core, chosenName(s.midiOutNames, c.outDevice))) {
-        opened |= kOutDeviceBit;
-    }
-    if ((wanted & kInDeviceBit) != 0 &&
-        openInputDevice(core, chosenName(s.midiInNames, c.inDevice))) {
-        startInput(core);
-        opened |= kInDeviceBit;
-    }
+    // Only a device listed now is tried.
+    const auto tryOutput = [&](uint8_t bit, int16_t device, bool (*open)(Core&, const std::string&)) {
+        if ((wanted & bit) == 0) return;
+        const std::string name = presentOutput(core, device);
+        if (!name.empty() && open(core, name)) opened |= bit;
+    };
+    tryOutput(kSyncDeviceBit, c.syncDevice, &openSyncPort);
+    tryOutput(kOutDeviceBit, c.outDevice, &openSequencerPort);
+    if ((wanted & kInDeviceBit) != 0 && openChosenInput(core)) opened |= kInDeviceBit;
     s.midiUnopened &= static_cast<uint8_t>(~opened);
 }
 

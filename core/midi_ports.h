@@ -18,23 +18,22 @@ inline constexpr uint8_t kInDeviceBit = 4;
 // Sends 0x90 + channel, note, velocity at once through the output control, unchecked.
 void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity);
 // Opens both output ports and the input and sets the input filter so that only the messages the
-// program handles get through. Each device is opened by its name: the name its stored number has
-// in the lists read at start-up (or, when start-up found no device at all, in the first lists
-// read with a device in them). True when an output device is chosen and every chosen device is
-// open (no input or sync device is a choice); otherwise what did open stays open, and the user is
-// warned unless every device that failed did so at the last opening too, or was lost since, and
-// was told then.
+// program handles get through. Each device is opened by its name in the kept lists (see
+// loadMidiDeviceLists), and only while it is listed now. True when an output device is chosen and
+// every chosen device is open (no input or sync device is a choice); otherwise what did open stays
+// open, and the user is warned unless every device that failed did so at the last opening too, or
+// was lost since, and was told then.
 bool openMidiPorts(Core& core);
-// Opens the chosen input again, by its name, when it is not open (the Phrase Memorizer closes it
-// while it learns); a failure is noted and told as openMidiPorts does.
+// Opens the chosen input again, as openMidiPorts does, when it is not open (the Phrase Memorizer
+// closes it while it learns); a failure is noted and told as openMidiPorts does.
 void reopenMidiInput(Core& core);
 // Play: when a chosen device is not open, or has lost its connection (a JACK server or device
 // that went away), closes and opens the ports again as start-up does, by the devices' names,
 // with its warning when a device the user has not been told of still does not open. Nothing when
 // no output device is chosen.
 void reopenMidiPortsForPlay(Core& core);
-// A MIDI device may have appeared: each chosen device that is not open is opened by its name,
-// stopped or playing. Nothing is told.
+// A MIDI device may have appeared: each chosen device that is not open and is listed now is
+// opened by its name, stopped or playing. Nothing is told.
 void openAppearedMidiDevices(Core& core);
 // The MIDI system has gone away (the JACK server stopped): playback stops, the user is told once,
 // and the next Play opens the devices again.
@@ -42,18 +41,22 @@ void midiConnectionLost(Core& core);
 // Closes both output ports, the output control's device and the input; the filter stays as it
 // is.
 void closeMidiPorts(Core& core);
-// Fills the MIDI Setup window's device lists, each after its "(none)", keeps them as the lists
-// the device indexes are positions in, and brings the run's indexes into range.
+// Start-up: reads the device lists, fills the MIDI Setup window's with them, each after its
+// "(none)", and selects the run's devices. A start that listed any device keeps these lists for
+// the run: the stored device indexes are positions in them, brought into range. A start that
+// listed nothing (no JACK server yet, or no device) keeps the indexes as they are.
 void loadMidiDeviceLists(Core& core);
-// A start that found no device at all (no JACK server yet) kept the numbers: the lists are read
-// again once they hold a device, so that the numbers name devices there (MIDI Setup's lists too).
-void readDeviceListsOnceListed(Core& core);
+// While the lists are not kept, reads them again; once they list every chosen device (and any
+// device at all) they are kept for the run, and the chosen devices open by those names. Each
+// opening and each look for devices calls it.
+void lookForDeviceLists(Core& core);
+// Fills the MIDI Setup window's device lists with the lists last read, each after its "(none)".
+void fillSetupLists(Core& core);
 // A device index brought into a list of `count` devices: kept while the list has that device,
-// else the list's last device, or none (-1) when the list is empty; kept as it is when no list
-// holds a device (`anyListed` false). An index below -1 means none.
-int16_t deviceInRange(int16_t device, int count, bool anyListed);
-// Brings the run's device indexes into range of the lists read at start-up (which MIDI Setup
-// shows), as deviceInRange does: the devices present now move no choice.
+// else the list's last device, or none (-1) when the list is empty. An index below -1 means none.
+int16_t deviceInRange(int16_t device, int count);
+// Brings the run's device indexes into range of the kept lists, as deviceInRange does; nothing
+// while the lists are not kept.
 void bringChosenDevicesIntoLists(Session& s);
 // Start-up: opens the ports (twice when the first opening works), redraws the patterns, sends
 // every knob, shows the tempo and makes sure nothing plays.

@@ -118,9 +118,9 @@ public:
     std::atomic<uint64_t>& dropped() { return reports_.dropped; }
 
     // The MIDI ports of the other clients: `inputs` = those that send to us (our input devices).
-    std::vector<std::string> devices(bool inputs) const {
+    DeviceListing devices(bool inputs) const {
+        if (lost()) return std::nullopt;
         std::vector<std::string> names;
-        if (lost()) return names;
         const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE,
                                             inputs ? JackPortIsOutput : JackPortIsInput);
         if (ports == nullptr) return names;
@@ -551,12 +551,6 @@ private:
     int slot_;
 };
 
-template <typename T>
-T at(const std::vector<T>& list, int i) {
-    return i >= 0 && static_cast<std::size_t>(i) < list.size() ? list[static_cast<std::size_t>(i)]
-                                                               : T{};
-}
-
 }  // namespace
 
 JackMidiSystem::JackMidiSystem(int64_t leadNs) : leadNs_(leadNs) {}
@@ -608,25 +602,17 @@ void JackMidiSystem::setConnectionListener(MidiConnectionListener* listener) {
     reports_.listener.store(listener);
 }
 
-std::vector<std::string> JackMidiSystem::devices(bool inputs) const {
+DeviceListing JackMidiSystem::devices(bool inputs) const {
     const std::shared_ptr<JackClient> c = client();
-    return c ? c->devices(inputs) : std::vector<std::string>{};
+    return c ? c->devices(inputs) : std::nullopt;
 }
 
-int JackMidiSystem::inputDeviceCount() const {
-    return static_cast<int>(devices(true).size());
+DeviceListing JackMidiSystem::inputDevices() const {
+    return devices(true);
 }
 
-std::string JackMidiSystem::inputDeviceName(int device) const {
-    return at(devices(true), device);
-}
-
-int JackMidiSystem::outputDeviceCount() const {
-    return static_cast<int>(devices(false).size());
-}
-
-std::string JackMidiSystem::outputDeviceName(int device) const {
-    return at(devices(false), device);
+DeviceListing JackMidiSystem::outputDevices() const {
+    return devices(false);
 }
 
 std::unique_ptr<MidiInputConnection> JackMidiSystem::openInput(const std::string& device,

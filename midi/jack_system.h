@@ -70,10 +70,8 @@ public:
     // Keeps the client in JACK's graph while on.
     void awaitDevices(bool on) override;
 
-    int inputDeviceCount() const override;
-    std::string inputDeviceName(int device) const override;
-    int outputDeviceCount() const override;
-    std::string outputDeviceName(int device) const override;
+    DeviceListing inputDevices() const override;
+    DeviceListing outputDevices() const override;
 
     std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
                                                    MidiInputQueue& queue) override;
@@ -81,7 +79,7 @@ public:
 
 private:
     std::shared_ptr<JackClient> client() const;
-    std::vector<std::string> devices(bool inputs) const;
+    DeviceListing devices(bool inputs) const;
 
     // Opened on first use, and anew once the server it spoke to has gone.
     mutable std::shared_ptr<JackClient> client_;

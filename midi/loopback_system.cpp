@@ -85,30 +85,33 @@ std::vector<std::vector<uint8_t>> LoopbackSystem::sent(int output) const {
                                      : std::vector<std::vector<uint8_t>>{};
 }
 
-int LoopbackSystem::inputDeviceCount() const {
+void LoopbackSystem::setAnswering(bool answering) {
     const std::lock_guard lock(mutex_);
-    return static_cast<int>(inputs_.size());
+    answering_ = answering;
 }
 
-std::string LoopbackSystem::inputDeviceName(int device) const {
-    const std::lock_guard lock(mutex_);
-    return inRange(inputs_, device) ? inputs_[static_cast<std::size_t>(device)].name : "";
+template <typename Device>
+DeviceListing LoopbackSystem::listing(const std::vector<Device>& devices) const {
+    if (!answering_) return std::nullopt;
+    std::vector<std::string> names;
+    for (const Device& d : devices) names.push_back(d.name);
+    return names;
 }
 
-int LoopbackSystem::outputDeviceCount() const {
+DeviceListing LoopbackSystem::inputDevices() const {
     const std::lock_guard lock(mutex_);
-    return static_cast<int>(outputs_.size());
+    return listing(inputs_);
 }
 
-std::string LoopbackSystem::outputDeviceName(int device) const {
+DeviceListing LoopbackSystem::outputDevices() const {
     const std::lock_guard lock(mutex_);
-    return inRange(outputs_, device) ? outputs_[static_cast<std::size_t>(device)].name : "";
+    return listing(outputs_);
 }
 
 std::unique_ptr<MidiInputConnection> LoopbackSystem::openInput(const std::string& name,
                                                                MidiInputQueue& queue) {
     const std::lock_guard lock(mutex_);
-    const int device = named(inputs_, name);
+    const int device = answering_ ? named(inputs_, name) : -1;
     if (device < 0) {
         return nullptr;
     }
@@ -118,7 +121,7 @@ std::unique_ptr<MidiInputConnection> LoopbackSystem::openInput(const std::string
 
 std::unique_ptr<MidiOutPort> LoopbackSystem::openOutPort(const std::string& name) {
     const std::lock_guard lock(mutex_);
-    const int device = named(outputs_, name);
+    const int device = answering_ ? named(outputs_, name) : -1;
     if (device < 0) {
         return nullptr;
     }

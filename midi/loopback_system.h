@@ -31,10 +31,11 @@ public:
     // Every message sent to output device `output`, oldest first.
     std::vector<std::vector<uint8_t>> sent(int output) const;
 
-    int inputDeviceCount() const override;
-    std::string inputDeviceName(int device) const override;
-    int outputDeviceCount() const override;
-    std::string outputDeviceName(int device) const override;
+    // While not answering (as a JACK server that is away), nothing is listed and nothing opens.
+    void setAnswering(bool answering);
+
+    DeviceListing inputDevices() const override;
+    DeviceListing outputDevices() const override;
 
     std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
                                                    MidiInputQueue& queue) override;
@@ -57,7 +58,11 @@ private:
     void send(int output, std::span<const uint8_t> bytes);
     void disconnect(int input, MidiInputQueue* queue);
 
+    template <typename Device>
+    DeviceListing listing(const std::vector<Device>& devices) const;  // with the lock held
+
     mutable std::mutex mutex_;
+    bool answering_ = true;
     std::vector<InputDevice> inputs_;
     std::vector<OutputDevice> outputs_;
 };

@@ -13,8 +13,10 @@ class MidiInput : public MidiInputControl {
 public:
     explicit MidiInput(MidiSystem& system) : system_(system) {}
 
-    int deviceCount() const override { return system_.inputDeviceCount(); }
-    std::string deviceName(int device) const override { return system_.inputDeviceName(device); }
+    DeviceListing devices() const override { return system_.inputDevices(); }
+    bool isListed(const std::string& device) const override {
+        return system_.found(system_.inputDevices(), device);
+    }
 
     bool open(const std::string& device) override;
     void close() override;

@@ -23,6 +23,10 @@ std::size_t shortMessageLength(uint8_t status) {
 
 }  // namespace
 
+int MidiOutput::outputReady() const {
+    return static_cast<int>(devices().value_or(std::vector<std::string>{}).size());
+}
+
 bool MidiOutput::selectSendDevice(const std::string& device) {
     port_.reset();
     if (!device.empty()) {

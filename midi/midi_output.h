@@ -13,13 +13,15 @@ class MidiOutput : public MidiOutputControl {
 public:
     explicit MidiOutput(MidiSystem& system) : system_(system) {}
 
-    int deviceCount() const override { return system_.outputDeviceCount(); }
-    std::string deviceName(int device) const override { return system_.outputDeviceName(device); }
+    DeviceListing devices() const override { return system_.outputDevices(); }
+    bool isListed(const std::string& device) const override {
+        return system_.found(system_.outputDevices(), device);
+    }
 
     bool selectSendDevice(const std::string& device) override;
     void sendShortMessage(uint8_t status, uint8_t data1, uint8_t data2) override;
 
-    int outputReady() const override { return deviceCount(); }
+    int outputReady() const override;
     bool devicesConnected() override { return system_.devicesConnected(); }
 
 private:

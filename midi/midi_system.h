@@ -4,6 +4,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "core/midi_controls.h"
 
 namespace kelmora {
 
@@ -47,17 +50,25 @@ public:
 };
 
 // The devices of one MIDI system. The lists number the devices present now; a device is opened by
-// its name, so what opens is the device of that name wherever it is listed, or nothing. The lists
-// and openInput belong to the window thread; openOutPort may run on any thread. The system outlives
-// what it opened.
+// its name, so what opens is the device of that name wherever it is listed (findDevice), or
+// nothing. The lists and openInput belong to the window thread; openOutPort may run on any
+// thread. The system outlives what it opened.
 class MidiSystem {
 public:
     virtual ~MidiSystem() = default;
 
-    virtual int inputDeviceCount() const = 0;
-    virtual std::string inputDeviceName(int device) const = 0;
-    virtual int outputDeviceCount() const = 0;
-    virtual std::string outputDeviceName(int device) const = 0;
+    // The devices present now, each list in one look of the system; nothing when the system did
+    // not answer (no JACK server, or it refused the client), which is not an empty list.
+    virtual DeviceListing inputDevices() const = 0;
+    virtual DeviceListing outputDevices() const = 0;
+    // Where the device called `name` is in `listed`: its exact name, else, for a system whose
+    // names carry numbers that change when a device comes back, the same name under new numbers;
+    // -1 when it is not there. The openings find their device this way.
+    virtual int findDevice(const std::vector<std::string>& listed, const std::string& name) const;
+    // Whether a look found the device called `name`.
+    bool found(const DeviceListing& listing, const std::string& name) const {
+        return listing && findDevice(*listing, name) >= 0;
+    }
 
     // nullptr when no device of that name is listed or it does not open. Arriving messages go to
     // queue.receive() on the system's own thread.

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "alsa_device_names.h"
 #include "input_queue.h"
 
 namespace kelmora {
@@ -66,48 +67,49 @@ bool isOwnPort(std::string_view name) {
            (name[kClientName.size()] == ':' || name[kClientName.size()] == '-');
 }
 
-// RtMidi's port numbers of the listed devices, in list order.
-std::vector<unsigned> listedPorts(RtMidi* midi) {
+// The listed devices from one count of RtMidi's ports: their port numbers and names.
+struct Listed {
     std::vector<unsigned> ports;
-    const unsigned count = midi == nullptr ? 0 : midi->getPortCount();
+    std::vector<std::string> names;
+};
+
+Listed listed(RtMidi& midi) {
+    Listed devices;
+    const unsigned count = midi.getPortCount();
     for (unsigned port = 0; port < count; ++port) {
-        if (!isOwnPort(midi->getPortName(port))) {
-            ports.push_back(port);
-        }
+        std::string name = midi.getPortName(port);
+        // A port that went since the count has no name.
+        if (name.empty() || isOwnPort(name)) continue;
+        devices.ports.push_back(port);
+        devices.names.push_back(std::move(name));
     }
-    return ports;
+    return devices;
 }
 
-// RtMidi's JACK backend crashes when it opens a port or sends without a server, so nothing is
-// opened that the list does not show.
-std::optional<unsigned> listedPort(RtMidi* midi, int device) {
-    const std::vector<unsigned> ports = listedPorts(midi);
-    if (device < 0 || static_cast<std::size_t>(device) >= ports.size()) {
-        return std::nullopt;
-    }
-    return ports[static_cast<std::size_t>(device)];
+DeviceListing listing(RtMidi* midi) {
+    return midi == nullptr ? DeviceListing{} : DeviceListing{listed(*midi).names};
 }
 
-// RtMidi opens by port number: the port of that name now, and after opening, whether the number
-// still names it (a port that registered meanwhile moves the others).
-std::optional<unsigned> portNamed(RtMidi* midi, const std::string& name) {
-    for (unsigned port : listedPorts(midi)) {
-        if (!name.empty() && midi->getPortName(port) == name) return port;
-    }
-    return std::nullopt;
+// RtMidi opens by port number, so nothing is opened that the list does not show (RtMidi's JACK
+// backend crashes when it opens a port without a server).
+struct ListedPort {
+    unsigned number = 0;
+    std::string name;
+};
+
+std::optional<ListedPort> portOf(const MidiSystem& system, RtMidi* midi, const std::string& name) {
+    if (midi == nullptr) return std::nullopt;
+    Listed devices = listed(*midi);
+    const int found = system.findDevice(devices.names, name);
+    if (found < 0) return std::nullopt;
+    const auto i = static_cast<std::size_t>(found);
+    return ListedPort{devices.ports[i], std::move(devices.names[i])};
 }
 
-bool stillNamed(RtMidi* midi, unsigned port, const std::string& name) {
-    return midi->getPortName(port) == name;
-}
-
-int listedCount(RtMidi* midi) {
-    return static_cast<int>(listedPorts(midi).size());
-}
-
-std::string listedName(RtMidi* midi, int device) {
-    const std::optional<unsigned> port = listedPort(midi, device);
-    return port ? midi->getPortName(*port) : std::string{};
+// After opening: whether the number still names the port (one that registered meanwhile moves
+// the others).
+bool stillNamed(RtMidi& midi, const ListedPort& port) {
+    return midi.getPortName(port.number) == port.name;
 }
 
 void receive(double /*deltaTime*/, std::vector<unsigned char>* message, void* queue) {
@@ -166,33 +168,31 @@ RtMidiSystem::RtMidiSystem(std::optional<MidiApi> wanted) {
 
 RtMidiSystem::~RtMidiSystem() = default;
 
-int RtMidiSystem::inputDeviceCount() const {
-    return listedCount(inputList_.get());
+DeviceListing RtMidiSystem::inputDevices() const {
+    return listing(inputList_.get());
 }
 
-std::string RtMidiSystem::inputDeviceName(int device) const {
-    return listedName(inputList_.get(), device);
+DeviceListing RtMidiSystem::outputDevices() const {
+    return listing(outputList_.get());
 }
 
-int RtMidiSystem::outputDeviceCount() const {
-    return listedCount(outputList_.get());
-}
-
-std::string RtMidiSystem::outputDeviceName(int device) const {
-    return listedName(outputList_.get(), device);
+int RtMidiSystem::findDevice(const std::vector<std::string>& listed,
+                             const std::string& name) const {
+    return api_ == MidiApi::alsa ? findAlsaDevice(listed, name)
+                                 : MidiSystem::findDevice(listed, name);
 }
 
 std::unique_ptr<MidiInputConnection> RtMidiSystem::openInput(const std::string& device,
                                                              MidiInputQueue& queue) {
     std::unique_ptr<RtMidiIn> in = api_ ? makeMidi<RtMidiIn>(*api_) : nullptr;
-    const std::optional<unsigned> port = portNamed(in.get(), device);
+    const std::optional<ListedPort> port = portOf(*this, in.get(), device);
     if (!port) {
         return nullptr;
     }
     in->setCallback(&receive, &queue);
     in->ignoreTypes(false, false, false);  // the queue's filter alone decides
-    in->openPort(*port, std::string(kClientName) + " in");
-    if (!in->isPortOpen() || !stillNamed(in.get(), *port, device)) {
+    in->openPort(port->number, std::string(kClientName) + " in");
+    if (!in->isPortOpen() || !stillNamed(*in, *port)) {
         return nullptr;
     }
     return std::make_unique<RtMidiConnection>(std::move(in));
@@ -200,12 +200,12 @@ std::unique_ptr<MidiInputConnection> RtMidiSystem::openInput(const std::string& 
 
 std::unique_ptr<MidiOutPort> RtMidiSystem::openOutPort(const std::string& device) {
     std::unique_ptr<RtMidiOut> out = api_ ? makeMidi<RtMidiOut>(*api_) : nullptr;
-    const std::optional<unsigned> port = portNamed(out.get(), device);
+    const std::optional<ListedPort> port = portOf(*this, out.get(), device);
     if (!port) {
         return nullptr;
     }
-    out->openPort(*port, std::string(kClientName) + " out");
-    if (!out->isPortOpen() || !stillNamed(out.get(), *port, device)) {
+    out->openPort(port->number, std::string(kClientName) + " out");
+    if (!out->isPortOpen() || !stillNamed(*out, *port)) {
         return nullptr;
     }
     return std::make_unique<RtMidiOutPort>(std::move(out));

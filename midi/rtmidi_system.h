@@ -29,10 +29,10 @@ public:
     // want of an ALSA sequencer or a running JACK server.
     std::optional<MidiApi> api() const { return api_; }
 
-    int inputDeviceCount() const override;
-    std::string inputDeviceName(int device) const override;
-    int outputDeviceCount() const override;
-    std::string outputDeviceName(int device) const override;
+    DeviceListing inputDevices() const override;
+    DeviceListing outputDevices() const override;
+    // Under ALSA a device that came back under other client numbers is the same device.
+    int findDevice(const std::vector<std::string>& listed, const std::string& name) const override;
 
     std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
                                                    MidiInputQueue& queue) override;

@@ -6,11 +6,23 @@
 
 namespace kelmora {
 
+namespace {
+
+// The device a list shows: none for a device the list does not hold (not listed yet).
+int shownDevice(int16_t device, const std::vector<std::string>& names) {
+    return device >= 0 && static_cast<std::size_t>(device) < names.size() ? device : -1;
+}
+
+int16_t storedDevice(bool chosen, int shown, int16_t stored) {
+    return chosen ? static_cast<int16_t>(shown) : stored;
+}
+
+}  // namespace
+
 bool mnuOptionsMidiSetup_Click(Core& core) {
     core.panel.clearStepInc();
-    readDeviceListsOnceListed(core);
-    // The dialog shows the lists read at start-up. An input device is optional (its list then
-    // offers only "(none)"); an output is not.
+    lookForDeviceLists(core);
+    // An input device is optional (its list then offers only "(none)"); an output is not.
     if (core.session.midiOutNames.empty()) {
         core.mainWindow.showMessageBox(kNoMidiDrivers);
         return false;
@@ -20,22 +32,42 @@ bool mnuOptionsMidiSetup_Click(Core& core) {
 }
 
 MidiSetupChoice activateMidiSetup(Core& core) {
-    const MidiConfig& c = core.session.midiConfig;
-    // The lists the dialog shows are those of start-up: a device away now stays selected.
+    const Session& s = core.session;
+    const MidiConfig& c = s.midiConfig;
     bringChosenDevicesIntoLists(core.session);
-    return {.inDevice = c.inDevice,
-            .outDevice = c.outDevice,
-            .syncDevice = c.syncDevice,
-            .syncOffsetText = plainNumber(c.syncOffset)};
+    fillSetupLists(core);
+    return {.inDevice = shownDevice(c.inDevice, s.midiInNames),
+            .outDevice = shownDevice(c.outDevice, s.midiOutNames),
+            .syncDevice = shownDevice(c.syncDevice, s.midiOutNames),
+            .syncOffsetText = plainNumber(c.syncOffset),
+            .chosen = {},
+            .inNames = s.midiInNames,
+            .outNames = s.midiOutNames};
 }
 
 void midiSetupOk(Core& core, MidiSetupChoice& choice, const std::function<void()>& hide) {
-    MidiConfig& c = core.session.midiConfig;
+    Session& s = core.session;
+    MidiConfig& c = s.midiConfig;
     closeMidiPorts(core);
-    core.session.storedMidiDevices = {.inDevice = static_cast<int16_t>(choice.inDevice),
-                                      .outDevice = static_cast<int16_t>(choice.outDevice),
-                                      .syncDevice = static_cast<int16_t>(choice.syncDevice)};
-    setDeviceNumbers(c, core.session.storedMidiDevices);
+    // A list the user did not touch keeps the stored device, whatever it showed (a device away
+    // at start-up, or not appeared yet).
+    const auto chosen = [&](MidiSetupList list) {
+        return choice.chosen.at(static_cast<std::size_t>(list));
+    };
+    MidiDeviceNumbers& stored = s.storedMidiDevices;
+    stored = {
+        .inDevice = storedDevice(chosen(MidiSetupList::ComboMidiIn), choice.inDevice,
+                                 stored.inDevice),
+        .outDevice = storedDevice(chosen(MidiSetupList::ComboMidiOut), choice.outDevice,
+                                  stored.outDevice),
+        .syncDevice = storedDevice(chosen(MidiSetupList::ComboSyncOut), choice.syncDevice,
+                                   stored.syncDevice)};
+    setDeviceNumbers(c, {.inDevice = static_cast<int16_t>(choice.inDevice),
+                         .outDevice = static_cast<int16_t>(choice.outDevice),
+                         .syncDevice = static_cast<int16_t>(choice.syncDevice)});
+    s.midiInNames = choice.inNames;
+    s.midiOutNames = choice.outNames;
+    s.midiListsKept = true;
     if (const auto delay = wholeBoxNumber(choice.syncOffsetText)) {
         c.syncOffset =
             static_cast<int16_t>(roundHalfEven(clampBox(choice.syncOffsetText, *delay, -4, 4)));
@@ -47,7 +79,7 @@ void midiSetupOk(Core& core, MidiSetupChoice& choice, const std::function<void()
     hide();
     closeMidiPorts(core);
     // A new choice: a device that fails is told of, even one told of before.
-    core.session.midiUnopened = 0;
+    s.midiUnopened = 0;
     openMidiPorts(core);
 }
 

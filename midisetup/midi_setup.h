@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/core.h"
 
@@ -9,13 +11,17 @@
 
 namespace kelmora {
 
-// What the dialog holds while it is shown: the device chosen in each list (-1 = none) and the
-// text of the playback delay box.
+// What the dialog holds while it is shown: the device each list shows (-1 = none), whether the
+// user chose an entry in that list (MidiSetupList order; the entry shown counts when chosen), the
+// text of the playback delay box, and the lists it shows.
 struct MidiSetupChoice {
     int inDevice = -1;
     int outDevice = -1;
     int syncDevice = -1;
     std::string syncOffsetText;
+    std::array<bool, 3> chosen{};
+    std::vector<std::string> inNames;
+    std::vector<std::string> outNames;
 };
 
 inline constexpr const char* kNoMidiDrivers =
@@ -23,18 +29,20 @@ inline constexpr const char* kNoMidiDrivers =
     "Kelmora 500z requires at least one MIDI Driver. \n"
     "Please exit Kelmora and install a MIDI Driver.";
 
-// Options > Midi Setup before the dialog shows: true when an output device exists (playback then
-// stopped), with or without an input device; otherwise the user is warned and the dialog stays
-// closed.
+// Options > Midi Setup before the dialog shows: true when the device lists (the kept ones, or
+// while none are kept the lists as they are now) hold an output device (playback then stopped),
+// with or without an input device; otherwise the user is warned and the dialog stays closed.
 bool mnuOptionsMidiSetup_Click(Core& core);
 
-// Each showing: the stored devices, brought into the device lists read at start-up, which the
-// dialog shows (the stored fields themselves change, also when the dialog is then cancelled), and
-// the stored delay.
+// Each showing: fills the dialog's lists with the device lists last read, and returns the run's
+// devices, brought into the kept lists (the fields themselves change, also when the dialog is then
+// cancelled; while no lists are kept a device not listed yet shows none), and the stored delay.
 MidiSetupChoice activateMidiSetup(Core& core);
 
-// OK: closes the ports, stores the devices and the delay (a delay box that is not a number keeps
-// the stored delay; a number is limited to -4..4, the box showing the limit), sends the delay,
+// OK: closes the ports; kelmora.cfg's devices become those the user chose an entry for, the
+// others keep their stored numbers; the run takes the devices the dialog shows, in the lists it
+// shows, which are the run's from then on; stores the delay (a delay box that is not a number
+// keeps the stored delay; a number is limited to -4..4, the box showing the limit), sends it,
 // writes the configuration files, hides the dialog and reopens the ports on the new devices.
 void midiSetupOk(Core& core, MidiSetupChoice& choice, const std::function<void()>& hide);
 

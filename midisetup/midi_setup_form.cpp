@@ -59,6 +59,10 @@ MIDISetupForm::MIDISetupForm(kelmora::Core& core, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     lists_ = {comboMidiIn, comboMidiOut, comboSyncOut};
+    for (std::size_t i = 0; i < lists_.size(); ++i) {
+        // Also when the user picks the entry already shown.
+        connect(lists_[i], &QComboBox::activated, this, [this, i] { shown_.chosen.at(i) = true; });
+    }
     chainTabOrder({cmdOK, cmdCancel, comboMidiIn, comboMidiOut, comboSyncOut, syncOffsetCheck_});
     connect(cmdOK, &QPushButton::clicked, this, &MIDISetupForm::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -82,20 +86,19 @@ void MIDISetupForm::showEvent(QShowEvent* event) {
 }
 
 void MIDISetupForm::Form_Activate() {
-    const kelmora::MidiSetupChoice choice = kelmora::activateMidiSetup(core_);
-    setBoxText(*syncOffsetCheck_, choice.syncOffsetText);
-    selectDevice(MidiSetupList::ComboMidiOut, choice.outDevice);
-    selectDevice(MidiSetupList::ComboSyncOut, choice.syncDevice);
-    selectDevice(MidiSetupList::ComboMidiIn, choice.inDevice);
+    shown_ = kelmora::activateMidiSetup(core_);
+    setBoxText(*syncOffsetCheck_, shown_.syncOffsetText);
+    selectDevice(MidiSetupList::ComboMidiOut, shown_.outDevice);
+    selectDevice(MidiSetupList::ComboSyncOut, shown_.syncDevice);
+    selectDevice(MidiSetupList::ComboMidiIn, shown_.inDevice);
 }
 
 void MIDISetupForm::cmdOK_Click() {
-    kelmora::MidiSetupChoice choice{
-        .inDevice = selectedDevice(MidiSetupList::ComboMidiIn),
-        .outDevice = selectedDevice(MidiSetupList::ComboMidiOut),
-        .syncDevice = selectedDevice(MidiSetupList::ComboSyncOut),
-        .syncOffsetText = boxText(*syncOffsetCheck_),
-    };
+    kelmora::MidiSetupChoice choice = shown_;
+    choice.inDevice = selectedDevice(MidiSetupList::ComboMidiIn);
+    choice.outDevice = selectedDevice(MidiSetupList::ComboMidiOut);
+    choice.syncDevice = selectedDevice(MidiSetupList::ComboSyncOut);
+    choice.syncOffsetText = boxText(*syncOffsetCheck_);
     kelmora::midiSetupOk(core_, choice, [this, &choice] {
         setBoxText(*syncOffsetCheck_, choice.syncOffsetText);
         accept();

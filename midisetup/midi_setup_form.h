@@ -5,13 +5,14 @@
 #include "core/core.h"
 #include "core/hooks.h"
 #include "dialog_widgets.h"
+#include "midi_setup.h"
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
 // The MIDI Setup dialog: the input, sequencer output and sync output devices by name, and the
-// playback delay. One instance for the run, filled once at start-up; OK and Cancel only hide it.
+// playback delay. One instance for the run; OK and Cancel only hide it.
 class MIDISetupForm : public CentredDialog {
     Q_OBJECT
 
@@ -33,5 +34,7 @@ private:
 
     kelmora::Core& core_;
     std::array<QComboBox*, 3> lists_{};
+    // What this showing opened on, and which lists the user chose an entry in since.
+    kelmora::MidiSetupChoice shown_;
     QLineEdit* syncOffsetCheck_ = nullptr;
 };

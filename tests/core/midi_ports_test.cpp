@@ -81,7 +81,7 @@ TEST(OpenMidiPorts, ProbesWhenEverythingChosenOpenedElseWarns) {
 
         const std::vector<Call>& calls = t.log.calls();
         ASSERT_GE(calls.size(), 3u) << c.name;
-        const auto output = [&](int16_t device) { return t.midiSystem->outputDeviceName(device); };
+        const auto output = [&](int16_t device) { return test::nameOfDevice(*t.midiSystem, device); };
         EXPECT_EQ(std::vector<Call>(calls.begin(), calls.begin() + 3),
                   (std::vector<Call>{{"OpenSyncPort32", {}, output(c.devices[2])},
                                      {"OpenMidiPort32", {}, output(c.devices[1])},
@@ -219,7 +219,8 @@ TEST(ReopenMidiPortsForPlay, OpensLostDevicesAgainByTheirNames) {
          {"Out 1"},
          false,
          {0, 0, 1}},
-        {"lost and still gone", 1, 1, true, {{1, "Other"}}, {"Out 1"}, false, {0, 0, 0}},
+        // A device that is not listed is not tried: the port is asked for none.
+        {"lost and still gone", 1, 1, true, {{1, "Other"}}, {""}, false, {0, 0, 0}},
     };
     for (const ReopenCase& c : cases) {
         test::TestCore t;
@@ -428,12 +429,8 @@ TEST(OpenAppearedMidiDevices, OpensTheChosenDevicesThatAreNotOpen) {
          false,
          {{"OpenMidiPort32", {}, "Out 1"}}},
         {"the input came back", kInDeviceBit, true, false, {}},
-        // Tried by their names, in vain.
-        {"all still away",
-         kSyncDeviceBit | kOutDeviceBit | kInDeviceBit,
-         false,
-         false,
-         {{"OpenSyncPort32", {}, "Out 2"}, {"OpenMidiPort32", {}, "Out 1"}}},
+        // Nothing is listed under their names: nothing is tried, nothing handed to the engine.
+        {"all still away", kSyncDeviceBit | kOutDeviceBit | kInDeviceBit, false, false, {}},
         {"after a loss",
          0,
          true,

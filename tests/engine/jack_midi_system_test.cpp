@@ -50,9 +50,9 @@ TEST(JackMidiSystem, OpensPortsAgainOnceAServerIsBackAfterOneWentAway) {
     ASSERT_TRUE(waitUntil([&] { return losses.count > 0; }));
     const uint8_t note[] = {0x90, 60, 100};
     lostPort->send(note);
-    // Without a server the list is empty; reading it lets go of the lost connection, which JACK
-    // needs before any client of this process can connect to a new server.
-    EXPECT_EQ(midi.outputDeviceCount(), 0);
+    // Without a server nothing is listed; reading the list lets go of the lost connection, which
+    // JACK needs before any client of this process can connect to a new server.
+    EXPECT_EQ(midi.outputDevices(), std::nullopt);
 
     server = std::make_unique<JackServer>();
     const JackReceiver receiver;

@@ -19,6 +19,7 @@
 #include "busy_pattern.h"
 #include "midi/loopback_system.h"
 #include "midi/monotonic_clock.h"
+#include "midi_device_named.h"
 #include "notification_pump.h"
 #include "reference_playback.h"
 
@@ -78,10 +79,8 @@ class OneOutputSystem : public MidiSystem {
 public:
     explicit OneOutputSystem(std::string name) : name_(std::move(name)) {}
 
-    int inputDeviceCount() const override { return 0; }
-    std::string inputDeviceName(int) const override { return {}; }
-    int outputDeviceCount() const override { return 1; }
-    std::string outputDeviceName(int) const override { return name_; }
+    DeviceListing inputDevices() const override { return std::vector<std::string>{}; }
+    DeviceListing outputDevices() const override { return std::vector<std::string>{name_}; }
     std::unique_ptr<MidiInputConnection> openInput(const std::string&, MidiInputQueue&) override {
         return nullptr;
     }
@@ -328,8 +327,8 @@ TEST_P(RealtimeThread, PlaysWhatTheCoreDrivenDirectlyPlays) {
     MessageLog log;
     RealtimeEngine engine(midi);
     engine.SetKelmoraHwnd32(&log);
-    ASSERT_EQ(engine.OpenSyncPort32(midi.outputDeviceName(sync)), 1);
-    ASSERT_EQ(engine.OpenMidiPort32(midi.outputDeviceName(seq)), 1);
+    ASSERT_EQ(engine.OpenSyncPort32(nameOfDevice(midi, sync)), 1);
+    ASSERT_EQ(engine.OpenMidiPort32(nameOfDevice(midi, seq)), 1);
     loadBusyPattern(engine);
     engine.SetKelmoraTempo32(240);
     engine.StartKelmoraTimer32(10, 0);
@@ -340,7 +339,7 @@ TEST_P(RealtimeThread, PlaysWhatTheCoreDrivenDirectlyPlays) {
 
     const std::vector<MessageBytes> seqSent = midi.sent(seq);
     const Playback expected =
-        referencePlayback(midi.outputDeviceName(seq), midi.outputDeviceName(sync), loadBusyPattern,
+        referencePlayback(nameOfDevice(midi, seq), nameOfDevice(midi, sync), loadBusyPattern,
                           clockCount(seqSent));
     EXPECT_EQ(seqSent, expected.seq);
     if (sync != seq) {
@@ -453,12 +452,8 @@ public:
         for (const char* name : {"Out A", "Out B", "Out C"}) loopback.addOutputDevice(name);
     }
 
-    int inputDeviceCount() const override { return 0; }
-    std::string inputDeviceName(int) const override { return {}; }
-    int outputDeviceCount() const override { return loopback.outputDeviceCount(); }
-    std::string outputDeviceName(int device) const override {
-        return loopback.outputDeviceName(device);
-    }
+    DeviceListing inputDevices() const override { return std::vector<std::string>{}; }
+    DeviceListing outputDevices() const override { return loopback.outputDevices(); }
     std::unique_ptr<MidiInputConnection> openInput(const std::string&, MidiInputQueue&) override {
         return nullptr;
     }

@@ -89,9 +89,9 @@ TEST_F(OpenInput, OpeningAnotherDeviceClosesTheFirst) {
     EXPECT_FALSE(input.open("Drums"));  // not listed
     EXPECT_FALSE(input.open(""));
     EXPECT_FALSE(input.isOpen());
-    EXPECT_EQ(input.deviceCount(), 2);
-    EXPECT_EQ(input.deviceName(1), "Pads");
-    EXPECT_EQ(input.deviceName(2), "");
+    EXPECT_EQ(input.devices(), (std::vector<std::string>{"Keys", "Pads"}));
+    EXPECT_TRUE(input.isListed("Pads"));
+    EXPECT_FALSE(input.isListed("Drums"));
 }
 
 TEST_F(OpenInput, FullQueueKeepsTheOldestMessages) {

@@ -72,15 +72,18 @@ TEST(MidiOutput, ReadyValueIsTheOutputDeviceCount) {
     LoopbackSystem system;
     MidiOutput output(system);
     EXPECT_EQ(output.outputReady(), 0);
-    EXPECT_EQ(output.deviceCount(), 0);
+    EXPECT_EQ(output.devices(), std::vector<std::string>{});
 
     system.addInputDevice("Keys");
     system.addOutputDevice("Synth");
     system.addOutputDevice("Drums");
     EXPECT_EQ(output.outputReady(), 2);
-    EXPECT_EQ(output.deviceCount(), 2);
-    EXPECT_EQ(output.deviceName(0), "Synth");
-    EXPECT_EQ(output.deviceName(-1), "");
+    EXPECT_EQ(output.devices(), (std::vector<std::string>{"Synth", "Drums"}));
+    // A system that does not answer lists nothing, which is not an empty list.
+    system.setAnswering(false);
+    EXPECT_EQ(output.outputReady(), 0);
+    EXPECT_EQ(output.devices(), std::nullopt);
+    EXPECT_FALSE(output.isListed("Synth"));
 }
 
 // The engine's ports and the output control reach device i by its name, the first device of

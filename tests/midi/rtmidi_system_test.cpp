@@ -67,16 +67,14 @@ TEST_F(NoMidiSystem, EveryApiChoiceDegradesToNoDevices) {
         MidiInput input(system);
         MidiOutput output(system);
 
-        EXPECT_EQ(input.deviceCount(), 0);
-        EXPECT_EQ(input.deviceName(0), "");
+        EXPECT_EQ(input.devices(), std::nullopt);
         EXPECT_FALSE(input.open("Keys"));
         EXPECT_FALSE(input.isOpen());
         input.startDelivery();
         EXPECT_EQ(input.queueCount(), 0);
 
-        EXPECT_EQ(output.deviceCount(), 0);
+        EXPECT_EQ(output.devices(), std::nullopt);
         EXPECT_EQ(output.outputReady(), 0);
-        EXPECT_EQ(output.deviceName(0), "");
         EXPECT_FALSE(output.selectSendDevice("Synth"));
         output.sendShortMessage(0x9F, 1, 0);
         EXPECT_EQ(system.openOutPort("Synth"), nullptr);

@@ -29,6 +29,18 @@ std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
 
 using test::Started;
 
+// The dialog as the user leaves it: what its showing opened on, with an entry chosen in every
+// list (-1 = "(none)") and the delay typed.
+MidiSetupChoice chosenInDialog(Core& core, MidiDeviceNumbers devices, std::string delay) {
+    MidiSetupChoice choice = activateMidiSetup(core);
+    choice.inDevice = devices.inDevice;
+    choice.outDevice = devices.outDevice;
+    choice.syncDevice = devices.syncDevice;
+    choice.chosen = {true, true, true};
+    choice.syncOffsetText = std::move(delay);
+    return choice;
+}
+
 TEST(MidiSetupMenu, StopsPlaybackBeforeTheDialogShows) {
     Started s;
     loadMidiDeviceLists(s.t.core);
@@ -156,6 +168,7 @@ TEST(MidiSetupActivation, DevicesComingAndGoingMoveNoChoice) {
         Core core = present.core(s.t);
         s.t.engine.listing = &present.system;
 
+        ASSERT_TRUE(mnuOptionsMidiSetup_Click(core)) << c.name;
         MidiSetupChoice choice = activateMidiSetup(core);
         EXPECT_EQ(choice.outDevice, c.stored) << c.name;
         EXPECT_EQ(s.config().outDevice, c.stored) << c.name << ": after Cancel";
@@ -164,8 +177,9 @@ TEST(MidiSetupActivation, DevicesComingAndGoingMoveNoChoice) {
         EXPECT_EQ(s.config().outDevice, c.stored) << c.name << ": after OK";
         ASSERT_EQ(s.t.log.named("OpenMidiPort32").size(), 1u) << c.name;
         std::string probed;  // the device the opening's probe reached
-        for (int d = 0; d < present.out.deviceCount(); ++d) {
-            if (!present.system.sent(d).empty()) probed = present.out.deviceName(d);
+        const std::vector<std::string> listed = present.out.devices().value();
+        for (std::size_t d = 0; d < listed.size(); ++d) {
+            if (!present.system.sent(static_cast<int>(d)).empty()) probed = listed[d];
         }
         EXPECT_EQ(probed, c.opened) << c.name;
         EXPECT_EQ(s.t.log.named("showMessageBox").size(), *c.opened == '\0' ? 1u : 0u) << c.name;
@@ -175,9 +189,9 @@ TEST(MidiSetupActivation, DevicesComingAndGoingMoveNoChoice) {
 TEST(MidiSetupOk, StoresWritesAndReopensThePortsInOrder) {
     Started s;
     loadMidiDeviceLists(s.t.core);
-    s.t.log.clear();
     s.config().syncOffset = 1;
-    MidiSetupChoice choice{.inDevice = 1, .outDevice = 2, .syncDevice = 0, .syncOffsetText = "-2"};
+    MidiSetupChoice choice = chosenInDialog(s.t.core, {1, 2, 0}, "-2");
+    s.t.log.clear();
     bool hidden = false;
 
     midiSetupOk(s.t.core, choice, [&] {
@@ -229,16 +243,18 @@ TEST(MidiSetupOk, KelmoraCfgKeepsItsDevicesThroughAStartWithFewer) {
     ASSERT_EQ(saveGlobalConfig(core), std::nullopt);
     EXPECT_EQ(storedIn(), (MidiDeviceNumbers{0, 2, 2}));
 
+    // The sync list shows Out 1 untouched: its stored device stays.
     MidiSetupChoice choice = activateMidiSetup(core);
     choice.outDevice = 0;
+    choice.chosen.at(static_cast<std::size_t>(MidiSetupList::ComboMidiOut)) = true;
     midiSetupOk(core, choice, [] {});
-    EXPECT_EQ(storedIn(), (MidiDeviceNumbers{0, 0, 1}));
+    EXPECT_EQ(storedIn(), (MidiDeviceNumbers{0, 0, 2}));
+    EXPECT_EQ(deviceNumbers(s.config()), (MidiDeviceNumbers{0, 0, 1}));
 }
 
 TEST(MidiSetupOk, NothingSelectedStoresNoneAndTheReopenWarns) {
     Started s;
-    MidiSetupChoice choice{
-        .inDevice = -1, .outDevice = -1, .syncDevice = -1, .syncOffsetText = "0"};
+    MidiSetupChoice choice = chosenInDialog(s.t.core, {-1, -1, -1}, "0");
     midiSetupOk(s.t.core, choice, [] {});
     EXPECT_EQ(s.config().inDevice, -1);
     EXPECT_EQ(s.config().outDevice, -1);
@@ -264,8 +280,7 @@ TEST(MidiSetupOk, DelayBoxIsLimitedAndRoundedAndANonNumberKeepsTheDelay) {
     for (const DelayCase& c : cases) {
         Started s;
         s.config().syncOffset = 3;
-        MidiSetupChoice choice{
-            .inDevice = 0, .outDevice = 0, .syncDevice = 0, .syncOffsetText = c.typed};
+        MidiSetupChoice choice = chosenInDialog(s.t.core, {0, 0, 0}, c.typed);
         midiSetupOk(s.t.core, choice, [] {});
         EXPECT_EQ(s.config().syncOffset, c.stored) << c.typed;
         EXPECT_EQ(choice.syncOffsetText, c.shown) << c.typed;
@@ -278,7 +293,7 @@ TEST(MidiSetupOk, AFailedWriteNamesTheFile) {
     test::TestCore& t = s.t;
     const std::filesystem::path missing = t.folder.path() / "gone";
     Core core = test::coreWithFolder(t, missing);
-    MidiSetupChoice choice{.inDevice = 0, .outDevice = 0, .syncDevice = 0, .syncOffsetText = "0"};
+    MidiSetupChoice choice = chosenInDialog(core, {0, 0, 0}, "0");
     midiSetupOk(core, choice, [] {});
     const std::vector<Call> messages = t.log.named("showMessageBox");
     ASSERT_FALSE(messages.empty());

@@ -95,6 +95,14 @@ QString text(QWidget& parent, const QString& box) {
     return child<QLineEdit>(parent, box)->text();
 }
 
+// Picks the entry with the keys, as a user does: that chooses it.
+void choose(QComboBox* list, const QString& entry) {
+    const int wanted = list->findText(entry);
+    QVERIFY(wanted >= 0);
+    while (list->currentIndex() < wanted) QTest::keyClick(list, Qt::Key_Down);
+    while (list->currentIndex() > wanted) QTest::keyClick(list, Qt::Key_Up);
+}
+
 std::vector<uint8_t> fileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -126,7 +134,7 @@ private slots:
             QCOMPARE(tabChain(*child<QPushButton>(dialog, "cmdOK"), 6),
                      (QStringList{"cmdOK", "cmdCancel", "ComboMidiIn", "ComboMidiOut",
                                   "ComboSyncOut", "syncOffsetCheck"}));
-            out->setCurrentIndex(out->findText(QStringLiteral("Out B")));
+            choose(out, QStringLiteral("Out B"));
             child<QLineEdit>(dialog, "syncOffsetCheck")->setText("7");
             QTest::mouseClick(child<QPushButton>(dialog, "cmdOK"), Qt::LeftButton);
             QVERIFY(!dialog.isVisible());
@@ -152,7 +160,7 @@ private slots:
                 QCOMPARE(list->currentText(), QStringLiteral("(none)"));
             }
             auto* out = child<QComboBox>(dialog, "ComboMidiOut");
-            out->setCurrentIndex(out->findText(QStringLiteral("Out A")));
+            choose(out, QStringLiteral("Out A"));
             QTest::mouseClick(child<QPushButton>(dialog, "cmdOK"), Qt::LeftButton);
         });
         QCOMPARE(w.config().inDevice, int16_t{-1});
@@ -164,7 +172,7 @@ private slots:
         w.whileOpen("mnuOptionsMidiSetup", [&](QWidget& dialog) {
             QCOMPARE(child<QComboBox>(dialog, "ComboMidiOut")->currentText(),
                      QStringLiteral("Out A"));
-            child<QComboBox>(dialog, "ComboMidiOut")->setCurrentIndex(0);
+            choose(child<QComboBox>(dialog, "ComboMidiOut"), QStringLiteral("(none)"));
             QTest::mouseClick(child<QPushButton>(dialog, "cmdOK"), Qt::LeftButton);
         });
         QCOMPARE(w.config().outDevice, int16_t{-1});
@@ -184,7 +192,7 @@ private slots:
             QCOMPARE(in->count(), 1);
             QCOMPARE(in->currentText(), QStringLiteral("(none)"));
             auto* out = child<QComboBox>(dialog, "ComboMidiOut");
-            out->setCurrentIndex(out->findText(QStringLiteral("Out 1")));
+            choose(out, QStringLiteral("Out 1"));
             QTest::mouseClick(child<QPushButton>(dialog, "cmdOK"), Qt::LeftButton);
         });
         QCOMPARE(w.config().inDevice, int16_t{-1});
@@ -224,6 +232,34 @@ private slots:
         QVERIFY(devices.in.isOpen());
         QVERIFY(!devices.system.sent(3).empty());             // the probe
         QCOMPARE(w.dialogs.messages.size(), std::size_t{1});  // start-up's, without devices
+    }
+
+    // A start with fewer devices: the dialog shows each list's last device, the run takes what it
+    // shows, and kelmora.cfg keeps the stored device of every list the user did not choose in.
+    void midiSetupOkStoresOnlyTheListsChosenIn() {
+        kelmora::test::Devices devices(1, 2);
+        Windows w(&devices);
+        const kelmora::MidiDeviceNumbers stored{.inDevice = 1, .outDevice = 3, .syncDevice = 2};
+        w.test.session->storedMidiDevices = stored;
+        kelmora::setDeviceNumbers(w.config(), stored);
+        w.fillLists();
+        w.whileOpen("mnuOptionsMidiSetup", [&](QWidget& dialog) {
+            QCOMPARE(child<QComboBox>(dialog, "ComboMidiIn")->currentText(),
+                     QStringLiteral("In 0"));
+            QCOMPARE(child<QComboBox>(dialog, "ComboMidiOut")->currentText(),
+                     QStringLiteral("Out 1"));
+            choose(child<QComboBox>(dialog, "ComboSyncOut"), QStringLiteral("Out 0"));
+            QTest::mouseClick(child<QPushButton>(dialog, "cmdOK"), Qt::LeftButton);
+        });
+        const kelmora::MidiDeviceNumbers run{.inDevice = 0, .outDevice = 1, .syncDevice = 0};
+        QVERIFY(kelmora::deviceNumbers(w.config()) == run);
+        const std::vector<uint8_t> written =
+            fileBytes(w.test.folder.path() / kelmora::kConfigFileName);
+        QCOMPARE(written.size(), std::size_t{518});
+        QCOMPARE(int{written[494]}, 1);  // inDevice
+        QCOMPARE(int{written[496]}, 3);  // outDevice
+        QCOMPARE(int{written[514]}, 0);  // syncDevice
+        QCOMPARE(w.test.log.named("OpenMidiPort32").back().text, std::string("Out 1"));
     }
 
     void midiSetupCancelStoresNothing() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "midi/midi_system.h"
 
@@ -8,12 +9,17 @@ namespace kelmora::test {
 
 // The input or output device of `midi` called `name`; -1 when there is none.
 inline int deviceNamed(const MidiSystem& midi, const std::string& name, bool input = false) {
-    const int count = input ? midi.inputDeviceCount() : midi.outputDeviceCount();
-    for (int device = 0; device < count; ++device) {
-        if ((input ? midi.inputDeviceName(device) : midi.outputDeviceName(device)) == name)
-            return device;
-    }
-    return -1;
+    const DeviceListing listed = input ? midi.inputDevices() : midi.outputDevices();
+    return listed ? midi.findDevice(*listed, name) : -1;
+}
+
+// The name of input or output device `device` of `midi`; empty when there is none.
+inline std::string nameOfDevice(const MidiSystem& midi, int device, bool input = false) {
+    const std::vector<std::string> listed =
+        (input ? midi.inputDevices() : midi.outputDevices()).value_or(std::vector<std::string>{});
+    return device >= 0 && static_cast<std::size_t>(device) < listed.size()
+               ? listed[static_cast<std::size_t>(device)]
+               : std::string{};
 }
 
 }  // namespace kelmora::test
