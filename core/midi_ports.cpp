@@ -130,7 +130,8 @@ bool openMidiPorts(Core& core) {
     MidiInputControl& in = core.midiIn;
     // No input or sync device is a choice; no output device, or a chosen device that does not
     // open (or is gone), disables MIDI.
-    const bool syncReady = openSyncPort(core, presentOutput(core, c.syncDevice)) || c.syncDevice < 0;
+    const bool syncReady =
+        openSyncPort(core, presentOutput(core, c.syncDevice)) || c.syncDevice < 0;
     const bool midiReady = openSequencerPort(core, presentOutput(core, c.outDevice));
     core.engine.SetSyncOffset32(c.syncOffset);
     if (core.midiOut.outputReady() > 0) closeInputFilter(in);
@@ -188,7 +189,8 @@ void fillSetupLists(Core& core) {
         setup.clearList(list);
         setup.addListEntry(list, kNoDeviceEntry);
     }
-    for (const std::string& name : s.midiInNames) setup.addListEntry(MidiSetupList::ComboMidiIn, name);
+    for (const std::string& name : s.midiInNames)
+        setup.addListEntry(MidiSetupList::ComboMidiIn, name);
     for (const std::string& name : s.midiOutNames) {
         setup.addListEntry(MidiSetupList::ComboMidiOut, name);
         setup.addListEntry(MidiSetupList::ComboSyncOut, name);
@@ -241,7 +243,8 @@ void openAppearedMidiDevices(Core& core) {
     const MidiConfig& c = s.midiConfig;
     uint8_t opened = 0;
     // Only a device listed now is tried.
-    const auto tryOutput = [&](uint8_t bit, int16_t device, bool (*open)(Core&, const std::string&)) {
+    const auto tryOutput = [&](uint8_t bit, int16_t device,
+                               bool (*open)(Core&, const std::string&)) {
         if ((wanted & bit) == 0) return;
         const std::string name = presentOutput(core, device);
         if (!name.empty() && open(core, name)) opened |= bit;

@@ -55,13 +55,12 @@ void midiSetupOk(Core& core, MidiSetupChoice& choice, const std::function<void()
         return choice.chosen.at(static_cast<std::size_t>(list));
     };
     MidiDeviceNumbers& stored = s.storedMidiDevices;
-    stored = {
-        .inDevice = storedDevice(chosen(MidiSetupList::ComboMidiIn), choice.inDevice,
-                                 stored.inDevice),
-        .outDevice = storedDevice(chosen(MidiSetupList::ComboMidiOut), choice.outDevice,
-                                  stored.outDevice),
-        .syncDevice = storedDevice(chosen(MidiSetupList::ComboSyncOut), choice.syncDevice,
-                                   stored.syncDevice)};
+    stored = {.inDevice = storedDevice(chosen(MidiSetupList::ComboMidiIn), choice.inDevice,
+                                       stored.inDevice),
+              .outDevice = storedDevice(chosen(MidiSetupList::ComboMidiOut), choice.outDevice,
+                                        stored.outDevice),
+              .syncDevice = storedDevice(chosen(MidiSetupList::ComboSyncOut), choice.syncDevice,
+                                         stored.syncDevice)};
     setDeviceNumbers(c, {.inDevice = static_cast<int16_t>(choice.inDevice),
                          .outDevice = static_cast<int16_t>(choice.outDevice),
                          .syncDevice = static_cast<int16_t>(choice.syncDevice)});

@@ -81,7 +81,9 @@ TEST(OpenMidiPorts, ProbesWhenEverythingChosenOpenedElseWarns) {
 
         const std::vector<Call>& calls = t.log.calls();
         ASSERT_GE(calls.size(), 3u) << c.name;
-        const auto output = [&](int16_t device) { return test::nameOfDevice(*t.midiSystem, device); };
+        const auto output = [&](int16_t device) {
+            return test::nameOfDevice(*t.midiSystem, device);
+        };
         EXPECT_EQ(std::vector<Call>(calls.begin(), calls.begin() + 3),
                   (std::vector<Call>{{"OpenSyncPort32", {}, output(c.devices[2])},
                                      {"OpenMidiPort32", {}, output(c.devices[1])},
@@ -403,6 +405,82 @@ TEST(MidiInit, AStartWithoutInputsRunsWithoutOne) {
     EXPECT_EQ(t.session->midiUnopened, 0);
     EXPECT_FALSE(d.in.isOpen());
     EXPECT_EQ(boxes(t), 2u) << "the two losses only";
+}
+
+// Devices that appear at once, and what is open after the look that follows: the sequencer
+// port's device ("" for none) and whether the input is.
+struct Appearing {
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+    const char* output;
+    bool input;
+};
+
+struct LateStartCase {
+    const char* name;
+    MidiDeviceNumbers stored;
+    bool answering;  // at start-up: a JACK server with no client yet, else no server
+    std::vector<Appearing> steps;
+};
+
+// Started before the devices (a session that brings up the server, a controller "kdev" with an
+// out and an in port, then a synth "krec"): no stored number is taken as a position in a list
+// that does not list every chosen device yet, so nothing opens before; then the chosen devices
+// open, and the lists are kept. The one warning is start-up's.
+TEST(MidiInit, AStartBeforeTheDevicesOpensTheStoredOnesOnceAllAreListed) {
+    const MidiDeviceNumbers inOutSync{.inDevice = 0, .outDevice = 1, .syncDevice = -1};
+    const LateStartCase cases[] = {
+        {"the controller first",
+         inOutSync,
+         false,
+         {{{"kdev:out"}, {"kdev:in"}, "", false}, {{}, {"krec:in"}, "krec:in", true}}},
+        {"the controller first, the server there",
+         inOutSync,
+         true,
+         {{{"kdev:out"}, {"kdev:in"}, "", false}, {{}, {"krec:in"}, "krec:in", true}}},
+        // Positions are in the order the system lists the devices.
+        {"the synth first",
+         inOutSync,
+         false,
+         {{{}, {"krec:in"}, "", false}, {{"kdev:out"}, {"kdev:in"}, "kdev:in", true}}},
+        {"three outputs, the chosen one last",
+         {.inDevice = -1, .outDevice = 2, .syncDevice = -1},
+         false,
+         {{{}, {"a:in"}, "", false}, {{}, {"b:in"}, "", false}, {{}, {"c:in"}, "c:in", false}}},
+        {"an input after the outputs",
+         {.inDevice = 1, .outDevice = 0, .syncDevice = -1},
+         true,
+         {{{"kdev:out"}, {"krec:in"}, "", false}, {{"pads:out"}, {}, "krec:in", true}}},
+    };
+    for (const LateStartCase& c : cases) {
+        test::TestCore t;
+        Devices d(0, 0);
+        Core core = withDevices(t, d);
+        t.engine.listing = &d.system;
+        t.session->storedMidiDevices = c.stored;
+        setDeviceNumbers(t.session->midiConfig, c.stored);
+        d.system.setAnswering(c.answering);
+        loadMidiDeviceLists(core);
+        MidiInit(core);
+        d.system.setAnswering(true);
+        for (const Appearing& step : c.steps) {
+            const std::string when = std::string(c.name) + ", after " +
+                                     (step.outputs.empty() ? step.inputs : step.outputs).front();
+            for (const std::string& name : step.inputs) d.system.addInputDevice(name);
+            for (const std::string& name : step.outputs) d.system.addOutputDevice(name);
+            t.log.clear();
+
+            openAppearedMidiDevices(core);
+
+            const std::vector<Call> opened = t.log.named("OpenMidiPort32");
+            EXPECT_EQ(opened.empty() ? "" : opened.back().text, step.output) << when;
+            EXPECT_EQ(d.in.isOpen(), step.input) << when;
+            EXPECT_EQ(t.session->midiListsKept, *step.output != '\0') << when;
+        }
+        EXPECT_EQ(t.session->midiUnopened, 0) << c.name;
+        EXPECT_EQ(deviceNumbers(t.session->midiConfig), c.stored) << c.name;
+        EXPECT_EQ(t.log.named("showMessageBox"), std::vector<Call>{}) << c.name;
+    }
 }
 
 struct AppearCase {

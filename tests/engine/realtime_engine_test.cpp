@@ -338,9 +338,8 @@ TEST_P(RealtimeThread, PlaysWhatTheCoreDrivenDirectlyPlays) {
     engine.deliverMessages();
 
     const std::vector<MessageBytes> seqSent = midi.sent(seq);
-    const Playback expected =
-        referencePlayback(nameOfDevice(midi, seq), nameOfDevice(midi, sync), loadBusyPattern,
-                          clockCount(seqSent));
+    const Playback expected = referencePlayback(nameOfDevice(midi, seq), nameOfDevice(midi, sync),
+                                                loadBusyPattern, clockCount(seqSent));
     EXPECT_EQ(seqSent, expected.seq);
     if (sync != seq) {
         EXPECT_EQ(midi.sent(sync), expected.sync);

@@ -191,6 +191,26 @@ TEST(PhraseMemorizer, AnInputThatIsAwayAtReopeningIsToldOfOnceAndOpenedWhenBack)
     EXPECT_EQ(m.t.session->midiUnopened, 0);
 }
 
+// An input away when the ports opened, which the window's reopening is the first to open: it
+// lets the phrase notes and the control channel's controllers through, as every opening does.
+TEST(PhraseMemorizer, AnInputItIsTheFirstToOpenPassesWhatTheProgramHandles) {
+    Memorizing m;
+    closeMidiPorts(m.core);
+    m.t.midiSystem->renameInputDevice(0, "away");
+    openMidiPorts(m.core);
+    ASSERT_FALSE(m.t.midiIn.isOpen());
+    m.t.midiSystem->renameInputDevice(0, "In A");
+    m.memorizer.Form_Unload();
+    ASSERT_TRUE(m.t.midiIn.isOpen());
+
+    const auto control = static_cast<uint8_t>(0xB0 + m.t.session->midiConfig.controlChannel);
+    m.t.midiSystem->inject(0, {0x94, 60, 100});
+    m.t.midiSystem->inject(0, {control, 12, 64});
+    m.t.midiSystem->inject(0, {0x84, 60, 0});  // a note-off: not handled, dropped
+    ASSERT_EQ(m.t.midiIn.queueCount(), 2);
+    EXPECT_EQ(m.t.midiIn.currentMessage(), (MidiShortMessage{0x94, 60, 100}));
+}
+
 TEST(PhraseMemorizer, RestoringWithoutAModuleTakesTheCurrentQueuedValues) {
     Memorizing m;
     m.store60With103A();
