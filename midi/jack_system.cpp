@@ -416,8 +416,7 @@ private:
     static void shutDown(jack_status_t /*code*/, const char* /*reason*/, void* arg) {
         auto* self = static_cast<JackClient*>(arg);
         self->lost_.store(true, std::memory_order_release);
-        if (MidiConnectionListener* listener = self->reports_.listener.load())
-            listener->connectionLost();
+        self->reports_.tell(&MidiConnectionListener::connectionLost);
     }
 
     // JACK's notification thread. Another client's port appeared: the window thread connects
@@ -462,7 +461,7 @@ private:
         }
     }
     void tellDeviceAppeared() {
-        if (MidiConnectionListener* listener = reports_.listener.load()) listener->deviceAppeared();
+        reports_.tell(&MidiConnectionListener::deviceAppeared);
     }
 
     JackCycle cycle(jack_nframes_t frames) {
@@ -589,6 +588,19 @@ T at(const std::vector<T>& list, int i) {
 
 }  // namespace
 
+void JackReports::setListener(MidiConnectionListener* listener) {
+    listener_.store(listener);
+    // A teller that counted itself after this store finds the new listener. The old one's
+    // telling only writes a wake-up: a brief wait.
+    while (telling_.load() != 0) std::this_thread::yield();
+}
+
+void JackReports::tell(void (MidiConnectionListener::*news)()) {
+    telling_.fetch_add(1);
+    if (MidiConnectionListener* listener = listener_.load()) (listener->*news)();
+    telling_.fetch_sub(1);
+}
+
 JackMidiSystem::JackMidiSystem(int64_t leadNs) : leadNs_(leadNs) {}
 JackMidiSystem::~JackMidiSystem() = default;
 
@@ -635,7 +647,7 @@ uint64_t JackMidiSystem::lateMessages() const {
 }
 
 void JackMidiSystem::setConnectionListener(MidiConnectionListener* listener) {
-    reports_.listener.store(listener);
+    reports_.setListener(listener);
 }
 
 std::vector<std::string> JackMidiSystem::devices(bool inputs) const {

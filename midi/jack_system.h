@@ -14,10 +14,21 @@ class JackClient;
 
 // What the clients of one system report through: the one made now and any earlier one whose
 // server has gone.
-struct JackReports {
-    std::atomic<MidiConnectionListener*> listener{nullptr};
+class JackReports {
+public:
+    // Returns once no thread of JACK's tells the listener it replaces any more. JACK tells of a
+    // lost server on its process thread too, which must not wait: the tellers only count
+    // themselves, and this waits for the count.
+    void setListener(MidiConnectionListener* listener);
+    // JACK's threads: no lock, no wait.
+    void tell(void (MidiConnectionListener::*news)());
+
     std::atomic<uint64_t> dropped{0};
     std::atomic<uint64_t> late{0};
+
+private:
+    std::atomic<MidiConnectionListener*> listener_{nullptr};
+    std::atomic<int> telling_{0};
 };
 
 // The MIDI ports of one JACK client for the whole program: every output and input device opened

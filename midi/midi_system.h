@@ -69,8 +69,8 @@ public:
     // nullptr when no device of that name is listed or it does not open.
     virtual std::unique_ptr<MidiOutPort> openOutPort(const std::string& device) = 0;
 
-    // nullptr for none; set it while nothing is open. A system that cannot go away never calls
-    // it.
+    // nullptr for none; set it while nothing is open. Returns once the listener it replaces is
+    // no longer being told anything. A system that cannot go away never calls it.
     virtual void setConnectionListener(MidiConnectionListener* /*listener*/) {}
 
     // Window thread: whether every port and input opened here still reaches its device, after

@@ -118,6 +118,47 @@ TEST(JackMidiSystem, TellsOfOtherClientsPortsNotOfItsOwnDoings) {
     midi.setConnectionListener(nullptr);
 }
 
+// A listener whose first telling lasts until it is released, and that notes whether it was
+// detached meanwhile.
+class SlowListener : public MidiConnectionListener {
+public:
+    void connectionLost() override {}
+    void deviceAppeared() override {
+        if (inside.exchange(true)) return;
+        while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        detachedMeanwhile = detached.load();
+        told = true;
+    }
+    std::atomic<bool> inside{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> detached{false};
+    std::atomic<bool> detachedMeanwhile{false};
+    std::atomic<bool> told{false};
+};
+
+// The connection watch detaches itself when it goes, while the client may stay in JACK's graph
+// (a device awaited, also at the program's end) and one of JACK's threads may be telling it
+// something: the detaching returns only once that telling is over.
+TEST(JackMidiSystem, DetachesAListenerOnlyOnceNothingTellsItAnyMore) {
+    const JackServer server;
+    JackMidiSystem midi;
+    SlowListener listener;
+    midi.setConnectionListener(&listener);
+    midi.awaitDevices(true);
+    const JackReceiver receiver;
+    ASSERT_TRUE(waitUntil([&] { return listener.inside.load(); }));
+    std::thread detaching([&] {
+        midi.setConnectionListener(nullptr);
+        listener.detached = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    listener.released = true;
+    detaching.join();
+    ASSERT_TRUE(waitUntil([&] { return listener.told.load(); }));
+    EXPECT_FALSE(listener.detachedMeanwhile);
+    midi.awaitDevices(false);
+}
+
 // The driver's wake-up for each cycle, as a process callback reads it on the monotonic clock,
 // comes before the callback runs (JACK rounds the frames since the wake-up down: by up to a frame
 // less), and shortly before for a client alone in the graph. JACK's own clock is another one,
