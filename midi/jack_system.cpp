@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -91,6 +92,26 @@ struct InSlot {
     std::atomic<MidiInputQueue*> queue{nullptr};
     std::string device;
     bool returned = false;
+};
+
+// Set while this thread looks for a server, as every reading of a list, opening and wait for
+// devices does: while none runs (the connection watch looks every second), JACK's lines on its
+// absence are no news.
+thread_local bool lookingForServer = false;
+
+// JACK's messages, as JACK prints them, but for those of a look for a server.
+void printJackError(const char* text) {
+    if (lookingForServer) return;
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+}
+
+class LookForServer {
+public:
+    LookForServer() { lookingForServer = true; }
+    ~LookForServer() { lookingForServer = false; }
+    LookForServer(const LookForServer&) = delete;
+    LookForServer& operator=(const LookForServer&) = delete;
 };
 
 template <typename Done>
@@ -601,10 +622,14 @@ void JackReports::tell(void (MidiConnectionListener::*news)()) {
     telling_.fetch_sub(1);
 }
 
-JackMidiSystem::JackMidiSystem(int64_t leadNs) : leadNs_(leadNs) {}
+JackMidiSystem::JackMidiSystem(int64_t leadNs) : leadNs_(leadNs) {
+    static std::once_flag once;
+    std::call_once(once, [] { jack_set_error_function(&printJackError); });
+}
 JackMidiSystem::~JackMidiSystem() = default;
 
 std::shared_ptr<JackClient> JackMidiSystem::client() const {
+    const LookForServer quiet;
     if (client_ != nullptr && client_->lost()) {
         client_->closeLost();
         client_ = nullptr;
@@ -627,10 +652,7 @@ void JackMidiSystem::awaitDevices(bool on) {
         if (client_ != nullptr) client_->stayActive(false);
         return;
     }
-    // Tried again and again while the server is away: its absence is no news.
-    jack_set_error_function([](const char*) {});
     const std::shared_ptr<JackClient> c = client();
-    jack_set_error_function(nullptr);
     if (c != nullptr) c->stayActive(true);
 }
 

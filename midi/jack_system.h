@@ -52,10 +52,12 @@ private:
 // reconnectReturnedDevices(), which the window thread calls when the listener hears of a new port;
 // a port that goes from not connected to connected to its device, whoever connects it, answers
 // takeRejoined() once with true and plays nothing its sendAt() was handed before that answer.
-// The client is not made until something needs it and is in JACK's graph only while a port is
-// open or devices are awaited, so that JACK does not wake it every period for nothing; no JACK
-// server is ever started. Lists and openings belong to the window thread; a port's send and
-// takeRejoined() to its one sending thread.
+// JACK's messages go to standard error as JACK prints them, but for a look for a server that does
+// not run (each reading of a list or opening looks while none does). The client is not made until
+// something needs it and is in JACK's graph only while a port is open or devices are awaited, so
+// that JACK does not wake it every period for nothing; no JACK server is ever started. Lists and
+// openings belong to the window thread; a port's send and takeRejoined() to its one sending
+// thread.
 class JackMidiSystem : public MidiSystem {
 public:
     // How early a sender may hand a message over: far beyond the time a woken thread waits for

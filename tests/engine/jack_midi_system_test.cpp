@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -157,6 +159,30 @@ TEST(JackMidiSystem, DetachesAListenerOnlyOnceNothingTellsItAnyMore) {
     ASSERT_TRUE(waitUntil([&] { return listener.told.load(); }));
     EXPECT_FALSE(listener.detachedMeanwhile);
     midi.awaitDevices(false);
+}
+
+// While no server runs, the window thread looks for one again and again (the connection watch
+// every second, the openings it tries, the lists): JACK's lines on the server's absence are no
+// news. JACK's other lines still go to standard error as JACK prints them.
+TEST(JackMidiSystem, LooksForAServerThatDoesNotRunQuietly) {
+    // Every later test names the server it starts.
+    setenv("JACK_DEFAULT_SERVER", ("kelmora-absent-" + std::to_string(getpid())).c_str(), 1);
+    JackMidiSystem midi;
+    MidiInputQueue queue;
+    testing::internal::CaptureStderr();
+    midi.awaitDevices(true);
+    const std::unique_ptr<MidiOutPort> port = midi.openOutPort("x:in");
+    const std::unique_ptr<MidiInputConnection> input = midi.openInput("x:out", queue);
+    midi.awaitDevices(true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(port, nullptr);
+    EXPECT_EQ(input, nullptr);
+    midi.awaitDevices(false);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(jack_client_open("other", JackNoStartServer, nullptr), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("jack server is not running"),
+              std::string::npos);
 }
 
 // The driver's wake-up for each cycle, as a process callback reads it on the monotonic clock,
