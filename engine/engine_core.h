@@ -57,10 +57,10 @@
 // connected again gets Stop 0xFC first, at the start of the next tick, before any clock: it lost
 // its connection while running and never heard a Stop, so it would take the clocks as steps from
 // where it was (once per device: not on a sync port that is the sequencer port's device). The
-// playback delay (SetSyncOffset32, -4..+4 ticks, taken at each start) moves the notes against the clock:
-// positive = notes that many ticks after the clock, negative = the clock that many ticks after the
-// notes. A stop sends Stop 0xFC, then ends every sounding note; closing or reopening the sequencer
-// port ends them too (the owner sends them before it closes).
+// playback delay (SetSyncOffset32, -4..+4 ticks, taken at each start) moves the notes against the
+// clock: positive = notes that many ticks after the clock, negative = the clock that many ticks
+// after the notes. A stop sends Stop 0xFC, then ends every sounding note; closing or reopening the
+// sequencer port ends them too (the owner sends them before it closes).
 //
 // Controllers. SetController32 sends at once, always. PrepareController32 hands a value over for
 // the step just announced: it goes out at the next tick of the notes, before the notes when that

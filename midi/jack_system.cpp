@@ -481,9 +481,7 @@ private:
             }
         }
     }
-    void tellDeviceAppeared() {
-        reports_.tell(&MidiConnectionListener::deviceAppeared);
-    }
+    void tellDeviceAppeared() { reports_.tell(&MidiConnectionListener::deviceAppeared); }
 
     JackCycle cycle(jack_nframes_t frames) {
         const JackCycleReading reading = cycleReader_.read(client_);
@@ -558,9 +556,7 @@ public:
     JackOutPort(const JackOutPort&) = delete;
     JackOutPort& operator=(const JackOutPort&) = delete;
 
-    void send(std::span<const uint8_t> bytes) override {
-        push(bytes, monotonicNs(), std::nullopt);
-    }
+    void send(std::span<const uint8_t> bytes) override { push(bytes, monotonicNs(), std::nullopt); }
     void sendAt(std::span<const uint8_t> bytes, int64_t idealNs) override {
         push(bytes, idealNs, rejoinsSeen_);
     }

@@ -197,7 +197,7 @@ struct RejoinCase {
     const char* syncDevice;
     std::vector<EnginePort> rejoined;  // as the ports of one device tell it, each once
     int delay;
-    int ticksBefore;  // played before the device is connected again
+    int ticksBefore;        // played before the device is connected again
     std::vector<Sent> seq;  // each port's messages but the clock, up to 8 ticks on
     std::vector<Sent> sync;
 };
