@@ -186,8 +186,11 @@ TEST(RealtimeEngineJack, AReceiverThatComesBackWhilePlayingJoinsInStep) {
     ASSERT_TRUE(midi.devicesConnected());
     ASSERT_TRUE(waitUntil([&] { return clockCount(receiver->messages()) >= 12; }));
     engine.StopKelmoraTimer32();
-    ASSERT_TRUE(
-        waitUntil([&] { return hasStop(receiver->messages()) && hasStop(steady.messages()); }));
+    // The receiver's second Stop: the run's.
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::count(receiver->messages(), MessageBytes{0xFC}) == 2 &&
+               hasStop(steady.messages());
+    }));
 
     std::vector<MessageBytes> heard = receiver->messages();
     ASSERT_FALSE(heard.empty());
