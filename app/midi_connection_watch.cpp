@@ -24,6 +24,7 @@ MidiConnectionWatch::MidiConnectionWatch(kelmora::Core& core, kelmora::MidiSyste
 }
 
 MidiConnectionWatch::~MidiConnectionWatch() {
+    // Returns once no thread of the system is telling this watch anything.
     system_.setConnectionListener(nullptr);
     system_.awaitDevices(false);
     notifier_.setEnabled(false);

@@ -21,6 +21,8 @@ public:
     explicit DirectEngine(EngineMidiSink& midi) : midi_(midi) {}
 
     void tick();
+    // The device of `port` was connected again, as a port of the clock thread tells it.
+    void portRejoined(EnginePort port) { core_.portRejoined(port); }
     const EngineCore& core() const { return core_; }
 
     void SetKelmoraHwnd32(EngineMessageSink* sink) override { messages_ = sink; }

@@ -65,11 +65,11 @@ void EngineCore::apply(const EngineCommand& command, TickOutput& out) {
             endNotes(seq);
             seqDevice_ = std::max(a[0], -1);
             forgetSent(0, kKnobs - 1);
-            if (seqDevice_ >= 0) portRejoined(EnginePort::Sequencer);
+            if (seqDevice_ >= 0) portJoined(EnginePort::Sequencer);
             break;
         case EngineOp::OpenSyncPort32:
             syncDevice_ = std::max(a[0], -1);
-            if (syncDevice_ >= 0) portRejoined(EnginePort::Sync);
+            if (syncDevice_ >= 0) portJoined(EnginePort::Sync);
             break;
         case EngineOp::CloseMidiPort32:
             endNotes(seq);
@@ -206,6 +206,7 @@ void EngineCore::apply(const EngineCommand& command, TickOutput& out) {
 void EngineCore::tick(TickOutput& out) {
     out.clear();
     if (!running_) return;
+    stopRejoined(out);
     const uint64_t k = nextTick_++;
     if (k == clockStart_) {
         // Every port starts here, also one that joined before: with Start, or from the song
@@ -229,6 +230,11 @@ void EngineCore::tick(TickOutput& out) {
 }
 
 void EngineCore::portRejoined(EnginePort port) {
+    rejoined_[static_cast<std::size_t>(port)] = true;
+    portJoined(port);
+}
+
+void EngineCore::portJoined(EnginePort port) {
     joined_[static_cast<std::size_t>(port)] = true;
 }
 
@@ -283,8 +289,20 @@ bool EngineCore::syncIsSeparate() const {
 }
 
 void EngineCore::sendSync(const MidiMessage& message, TickOutput& out) const {
-    out.port(EnginePort::Sequencer).push(message);
-    if (syncIsSeparate()) out.port(EnginePort::Sync).push(message);
+    for (EnginePort port : {EnginePort::Sequencer, EnginePort::Sync}) {
+        if (carriesClock(port)) out.port(port).push(message);
+    }
+}
+
+bool EngineCore::carriesClock(EnginePort port) const {
+    return port == EnginePort::Sequencer || syncIsSeparate();
+}
+
+void EngineCore::stopRejoined(TickOutput& out) {
+    for (EnginePort port : {EnginePort::Sequencer, EnginePort::Sync}) {
+        const bool rejoined = std::exchange(rejoined_[static_cast<std::size_t>(port)], false);
+        if (rejoined && carriesClock(port)) out.port(port).push(realTimeMessage(kMidiStop));
+    }
 }
 
 void EngineCore::continueJoined(uint64_t k, TickOutput& out) {
@@ -292,7 +310,7 @@ void EngineCore::continueJoined(uint64_t k, TickOutput& out) {
     const auto position = static_cast<int>(sixteenths % (songMode_ ? kSongSteps : kSongPositions));
     for (EnginePort port : {EnginePort::Sequencer, EnginePort::Sync}) {
         const bool joined = std::exchange(joined_[static_cast<std::size_t>(port)], false);
-        if (!joined || (port == EnginePort::Sync && !syncIsSeparate())) continue;
+        if (!joined || !carriesClock(port)) continue;
         out.port(port).push(songPositionMessage(position));
         out.port(port).push(realTimeMessage(kMidiContinue));
     }

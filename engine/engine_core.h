@@ -53,11 +53,14 @@
 // again (portRejoined), while running gets Song Position Pointer and Continue just before the next
 // clock that begins a 16th, so that a device following the clock joins in step: the position is
 // that 16th's, counted from the run's start position as the song counts (in pattern mode from 0,
-// modulo 16384); one that joins before the run's first clock gets the run's start. The playback
-// delay (SetSyncOffset32, -4..+4 ticks, taken at each start) moves the notes against the clock:
-// positive = notes that many ticks after the clock, negative = the clock that many ticks after the
-// notes. A stop sends Stop 0xFC, then ends every sounding note; closing or reopening the sequencer
-// port ends them too (the owner sends them before it closes).
+// modulo 16384); one that joins before the run's first clock gets the run's start. A device
+// connected again gets Stop 0xFC first, at the start of the next tick, before any clock: it lost
+// its connection while running and never heard a Stop, so it would take the clocks as steps from
+// where it was (once per device: not on a sync port that is the sequencer port's device). The
+// playback delay (SetSyncOffset32, -4..+4 ticks, taken at each start) moves the notes against the
+// clock: positive = notes that many ticks after the clock, negative = the clock that many ticks
+// after the notes. A stop sends Stop 0xFC, then ends every sounding note; closing or reopening the
+// sequencer port ends them too (the owner sends them before it closes).
 //
 // Controllers. SetController32 sends at once, always. PrepareController32 hands a value over for
 // the step just announced: it goes out at the next tick of the notes, before the notes when that
@@ -81,7 +84,8 @@ public:
     void apply(const EngineCommand& command, TickOutput& out);
     // One clock tick; nothing while stopped.
     void tick(TickOutput& out);
-    // The device of `port` was connected again while the port was open.
+    // The device of `port` was connected again while the port was open: Stop at the next tick,
+    // then Song Position Pointer and Continue at the next 16th.
     void portRejoined(EnginePort port);
 
     bool running() const { return running_; }
@@ -133,6 +137,13 @@ private:
     void endNotes(PortMessages& out);
     void sendSync(const MidiMessage& message, TickOutput& out) const;
     bool syncIsSeparate() const;
+    // The sequencer port always; the sync port when it is another device.
+    bool carriesClock(EnginePort port) const;
+
+    // A port that opens while running: Song Position Pointer and Continue at the next 16th.
+    void portJoined(EnginePort port);
+    // Stop to each port whose device was connected again since the last tick.
+    void stopRejoined(TickOutput& out);
 
     // Song Position Pointer and Continue to each port that joined since the last 16th began, at
     // clock tick k, which begins one.
@@ -177,6 +188,7 @@ private:
     int startPos_ = 0;
     bool startFromTop_ = true;      // Start rather than Song Position Pointer and Continue
     std::array<bool, 2> joined_{};  // by EnginePort: waiting for Song Position Pointer and Continue
+    std::array<bool, 2> rejoined_{};  // by EnginePort: waiting for Stop
 };
 
 }  // namespace kelmora

@@ -146,6 +146,9 @@ void RealtimeEngine::runClock() {
         const uint32_t posted = posted_.load(std::memory_order_acquire);
         // Read before the queue is emptied: what was queued before the quit is still applied.
         const bool quitting = quit_.load(std::memory_order_acquire);
+        // A port plays nothing handed over before it told of a rejoin: while stopped the
+        // commands' messages must reach the device, and the next run's first tick stops it.
+        if (!core_.running()) takeRejoins();
         applyRequests(out);
         if (quitting) return;
         if (!core_.running()) {
@@ -163,12 +166,16 @@ void RealtimeEngine::runClock() {
         // going out in one burst.
         if (now - due > kStallNs) runStartNs_ += now - due;
         const int64_t idealNs = runStartNs_ + core_.nextTickTimeNs();
-        for (EnginePort p : {EnginePort::Sequencer, EnginePort::Sync}) {
-            MidiOutPort* port = ports_[index(p)].get();
-            if (port != nullptr && port->takeRejoined()) core_.portRejoined(p);
-        }
+        takeRejoins();
         core_.tick(out);
         sendOutput(out, idealNs);
+    }
+}
+
+void RealtimeEngine::takeRejoins() {
+    for (EnginePort p : {EnginePort::Sequencer, EnginePort::Sync}) {
+        MidiOutPort* port = ports_[index(p)].get();
+        if (port != nullptr && port->takeRejoined()) core_.portRejoined(p);
     }
 }
 

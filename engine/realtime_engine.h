@@ -29,9 +29,9 @@
 // dropped; when the queue is full the caller waits for the clock thread to make room. The port
 // calls open the device here, on the caller's thread, and hand the port over; they return once
 // the clock thread has taken it and given back the port it replaces, which is destroyed here. The
-// notes still sounding on a port are ended through it before it goes. Before each tick the clock
-// thread asks each port whether its device was connected again (MidiOutPort::takeRejoined()), so
-// that the core brings it in step.
+// notes still sounding on a port are ended through it before it goes. Before each tick, and while
+// stopped before the commands, the clock thread asks each port whether its device was connected
+// again (MidiOutPort::takeRejoined()), so that the core brings it in step.
 //
 // Clock thread -> window thread: notifications go into a fixed-size ring, and notificationFd()
 // becomes readable when the ring goes from empty to non-empty. The window thread then calls
@@ -93,6 +93,8 @@ private:
 
     // Clock thread.
     void runClock();
+    // Tells the core of each port whose device was connected again.
+    void takeRejoins();
     void applyRequests(TickOutput& out);
     // Each message stamped with the ideal time of its tick (or, for a command's,
     // commandStampNs()), so that a port that can place messages in time plays them on the grid.

@@ -67,12 +67,13 @@ private:
     std::size_t size_ = 0;
 };
 
-// The most one tick sends to one port: the clock with Song Position Pointer and Continue, then a
-// step in which both bass notes end, every knob was prepared, every drum voice ends at the
-// pattern restart and hits again (note-off and note-on), both bass modules change program and
-// re-send their six knobs, and both play a note. A stop (Stop plus every note ending) is less.
+// The most one tick sends to one port: Stop to a device connected again, the clock with Song
+// Position Pointer and Continue, then a step in which both bass notes end, every knob was
+// prepared, every drum voice ends at the pattern restart and hits again (note-off and note-on),
+// both bass modules change program and re-send their six knobs, and both play a note. A stop
+// (Stop plus every note ending) is less.
 constexpr std::size_t kMaxPortMessages =
-    3 + 2 + kKnobs + kDrumVoices + 2 * kDrumVoices + 2 + 2 * 6 + 2;
+    4 + 2 + kKnobs + kDrumVoices + 2 * kDrumVoices + 2 + 2 * 6 + 2;
 // One step message plus a current and a queued pattern message for each module.
 constexpr std::size_t kMaxNotifications = 1 + 2 * kModules;
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <thread>
@@ -40,6 +42,9 @@ struct Stamped {
     int64_t ns = 0;
     std::array<uint8_t, 3> bytes{};
     uint8_t size = 0;
+    // For a timed message, the port's rejoins its sender had taken: handed over before the
+    // latest, it is not played to the device that came back. None for one sent at once.
+    std::optional<uint32_t> rejoins;
 };
 
 enum class SenderState : uint8_t { free, open, closing };
@@ -48,6 +53,20 @@ enum class SenderState : uint8_t { free, open, closing };
 struct Sender {
     RealtimeRing<Stamped> ring{kRingMessages};
     std::atomic<SenderState> state{SenderState::free};
+
+    // JACK's process thread: the first message still to play now that the port's device has
+    // rejoined `rejoins` times; the ones handed over before the sender took the latest go.
+    const Stamped* next(uint32_t rejoins) {
+        for (const Stamped* m = ring.front(); m != nullptr; m = ring.front()) {
+            // The sender may have taken a rejoin after this thread read the count: older only.
+            if (!m->rejoins.has_value() || static_cast<int32_t>(rejoins - *m->rejoins) <= 0) {
+                return m;
+            }
+            Stamped stale;
+            ring.pop(stale);
+        }
+        return nullptr;
+    }
 };
 
 struct OutSlot {
@@ -56,17 +75,43 @@ struct OutSlot {
     std::string device;
     bool returned = false;  // its device registered its port again, not yet connected to
     std::array<Sender, kSendersPerPort> senders;
-    // Whether the port is connected to its device, as JACK last told, and how many times it went
-    // from not connected to connected since it was first connected, whoever connected it.
+    // Whether the port is connected to its device, and how many times it went from not
+    // connected to connected since it was first connected, whoever connected it
+    // (markConnected()).
     std::atomic<bool> connected{false};
     std::atomic<uint32_t> rejoins{0};
 };
+
+// A port connected to its device, by the program or as JACK tells: a rejoin when it was not.
+void markConnected(OutSlot& out) {
+    if (!out.connected.exchange(true)) out.rejoins.fetch_add(1, std::memory_order_relaxed);
+}
 
 struct InSlot {
     std::atomic<jack_port_t*> port{nullptr};
     std::atomic<MidiInputQueue*> queue{nullptr};
     std::string device;
     bool returned = false;
+};
+
+// Set while this thread looks for a server, as every reading of a list, opening and wait for
+// devices does: while none runs (the connection watch looks every second), JACK's lines on its
+// absence are no news.
+thread_local bool lookingForServer = false;
+
+// JACK's messages, as JACK prints them, but for those of a look for a server.
+void printJackError(const char* text) {
+    if (lookingForServer) return;
+    std::fprintf(stderr, "%s\n", text);
+    std::fflush(stderr);
+}
+
+class LookForServer {
+public:
+    LookForServer() { lookingForServer = true; }
+    ~LookForServer() { lookingForServer = false; }
+    LookForServer(const LookForServer&) = delete;
+    LookForServer& operator=(const LookForServer&) = delete;
 };
 
 template <typename Done>
@@ -307,15 +352,14 @@ private:
         jack_port_t* port = slot.port.load();
         // -1 is an error, not a connection.
         if (jack_port_connected_to(port, slot.device.c_str()) <= 0) {
+            // Whether JACK has told of the loss yet or not (the device's port may be gone).
+            if constexpr (sending) slot.connected.store(false, std::memory_order_relaxed);
             const char* own = jack_port_name(port);
             const char* from = sending ? own : slot.device.c_str();
             const char* to = sending ? slot.device.c_str() : own;
             if (jack_connect(client_, from, to) != 0) return false;
-            // Counted here too: JACK may not have told of the loss, the device's port being gone.
-            if constexpr (sending) {
-                slot.connected.store(true, std::memory_order_relaxed);
-                slot.rejoins.fetch_add(1, std::memory_order_relaxed);
-            }
+            // JACK may have told of it already, before jack_connect returned.
+            if constexpr (sending) markConnected(slot);
         }
         slot.returned = false;
         return true;
@@ -393,8 +437,7 @@ private:
     static void shutDown(jack_status_t /*code*/, const char* /*reason*/, void* arg) {
         auto* self = static_cast<JackClient*>(arg);
         self->lost_.store(true, std::memory_order_release);
-        if (MidiConnectionListener* listener = self->reports_.listener.load())
-            listener->connectionLost();
+        self->reports_.tell(&MidiConnectionListener::connectionLost);
     }
 
     // JACK's notification thread. Another client's port appeared: the window thread connects
@@ -433,14 +476,12 @@ private:
             if (toName != nullptr && out.device != toName) continue;
             if (connect == 0) {
                 out.connected.store(false, std::memory_order_relaxed);
-            } else if (toName != nullptr && !out.connected.exchange(true)) {
-                out.rejoins.fetch_add(1, std::memory_order_relaxed);
+            } else if (toName != nullptr) {
+                markConnected(out);
             }
         }
     }
-    void tellDeviceAppeared() {
-        if (MidiConnectionListener* listener = reports_.listener.load()) listener->deviceAppeared();
-    }
+    void tellDeviceAppeared() { reports_.tell(&MidiConnectionListener::deviceAppeared); }
 
     JackCycle cycle(jack_nframes_t frames) {
         const JackCycleReading reading = cycleReader_.read(client_);
@@ -450,13 +491,14 @@ private:
 
     // Every waiting message due in this cycle, earliest first across the senders.
     void writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
+        const uint32_t rejoins = out.rejoins.load(std::memory_order_relaxed);
         jack_nframes_t last = 0;
         for (;;) {
             Sender* earliest = nullptr;
             const Stamped* head = nullptr;
             for (Sender& s : out.senders) {
                 if (s.state.load(std::memory_order_acquire) == SenderState::free) continue;
-                const Stamped* m = s.ring.front();
+                const Stamped* m = s.next(rejoins);
                 if (m != nullptr && (head == nullptr || m->ns < head->ns)) {
                     earliest = &s;
                     head = m;
@@ -514,15 +556,9 @@ public:
     JackOutPort(const JackOutPort&) = delete;
     JackOutPort& operator=(const JackOutPort&) = delete;
 
-    void send(std::span<const uint8_t> bytes) override { sendAt(bytes, monotonicNs()); }
+    void send(std::span<const uint8_t> bytes) override { push(bytes, monotonicNs(), std::nullopt); }
     void sendAt(std::span<const uint8_t> bytes, int64_t idealNs) override {
-        Stamped message{idealNs, {}, static_cast<uint8_t>(bytes.size())};
-        if (bytes.empty() || bytes.size() > message.bytes.size()) {
-            client_->dropped().fetch_add(1, std::memory_order_relaxed);
-            return;
-        }
-        std::ranges::copy(bytes, message.bytes.begin());
-        client_->send(slot_, sender_, message);
+        push(bytes, idealNs, rejoinsSeen_);
     }
     int64_t leadNs() const override { return leadNs_; }
     bool takeRejoined() override {
@@ -531,6 +567,16 @@ public:
     }
 
 private:
+    void push(std::span<const uint8_t> bytes, int64_t ns, std::optional<uint32_t> rejoins) {
+        Stamped message{ns, {}, static_cast<uint8_t>(bytes.size()), rejoins};
+        if (bytes.empty() || bytes.size() > message.bytes.size()) {
+            client_->dropped().fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        std::ranges::copy(bytes, message.bytes.begin());
+        client_->send(slot_, sender_, message);
+    }
+
     std::shared_ptr<JackClient> client_;
     int slot_;
     int sender_;
@@ -553,10 +599,27 @@ private:
 
 }  // namespace
 
-JackMidiSystem::JackMidiSystem(int64_t leadNs) : leadNs_(leadNs) {}
+void JackReports::setListener(MidiConnectionListener* listener) {
+    listener_.store(listener);
+    // A teller that counted itself after this store finds the new listener. The old one's
+    // telling only writes a wake-up: a brief wait.
+    while (telling_.load() != 0) std::this_thread::yield();
+}
+
+void JackReports::tell(void (MidiConnectionListener::*news)()) {
+    telling_.fetch_add(1);
+    if (MidiConnectionListener* listener = listener_.load()) (listener->*news)();
+    telling_.fetch_sub(1);
+}
+
+JackMidiSystem::JackMidiSystem(int64_t leadNs) : leadNs_(leadNs) {
+    static std::once_flag once;
+    std::call_once(once, [] { jack_set_error_function(&printJackError); });
+}
 JackMidiSystem::~JackMidiSystem() = default;
 
 std::shared_ptr<JackClient> JackMidiSystem::client() const {
+    const LookForServer quiet;
     if (client_ != nullptr && client_->lost()) {
         client_->closeLost();
         client_ = nullptr;
@@ -579,10 +642,7 @@ void JackMidiSystem::awaitDevices(bool on) {
         if (client_ != nullptr) client_->stayActive(false);
         return;
     }
-    // Tried again and again while the server is away: its absence is no news.
-    jack_set_error_function([](const char*) {});
     const std::shared_ptr<JackClient> c = client();
-    jack_set_error_function(nullptr);
     if (c != nullptr) c->stayActive(true);
 }
 
@@ -599,7 +659,7 @@ uint64_t JackMidiSystem::lateMessages() const {
 }
 
 void JackMidiSystem::setConnectionListener(MidiConnectionListener* listener) {
-    reports_.listener.store(listener);
+    reports_.setListener(listener);
 }
 
 DeviceListing JackMidiSystem::devices(bool inputs) const {

@@ -14,10 +14,21 @@ class JackClient;
 
 // What the clients of one system report through: the one made now and any earlier one whose
 // server has gone.
-struct JackReports {
-    std::atomic<MidiConnectionListener*> listener{nullptr};
+class JackReports {
+public:
+    // Returns once no thread of JACK's tells the listener it replaces any more. JACK tells of a
+    // lost server on its process thread too, which must not wait: the tellers only count
+    // themselves, and this waits for the count.
+    void setListener(MidiConnectionListener* listener);
+    // JACK's threads: no lock, no wait.
+    void tell(void (MidiConnectionListener::*news)());
+
     std::atomic<uint64_t> dropped{0};
     std::atomic<uint64_t> late{0};
+
+private:
+    std::atomic<MidiConnectionListener*> listener_{nullptr};
+    std::atomic<int> telling_{0};
 };
 
 // The MIDI ports of one JACK client for the whole program: every output and input device opened
@@ -40,10 +51,13 @@ struct JackReports {
 // and comes back under the same name (its client restarted) is connected again by
 // reconnectReturnedDevices(), which the window thread calls when the listener hears of a new port;
 // a port that goes from not connected to connected to its device, whoever connects it, answers
-// takeRejoined() once with true. The client is not made until something needs it and is in
-// JACK's graph only while a port is open or devices are awaited, so that JACK does not wake it
-// every period for nothing; no JACK server is ever started. Lists and openings belong to the
-// window thread; a port's send and takeRejoined() to its one sending thread.
+// takeRejoined() once with true and plays nothing its sendAt() was handed before that answer.
+// JACK's messages go to standard error as JACK prints them, but for a look for a server that does
+// not run (each reading of a list or opening looks while none does). The client is not made until
+// something needs it and is in JACK's graph only while a port is open or devices are awaited, so
+// that JACK does not wake it every period for nothing; no JACK server is ever started. Lists and
+// openings belong to the window thread; a port's send and takeRejoined() to its one sending
+// thread.
 class JackMidiSystem : public MidiSystem {
 public:
     // How early a sender may hand a message over: far beyond the time a woken thread waits for

@@ -21,15 +21,18 @@ public:
     // One complete MIDI message, sent at once. Errors are dropped silently.
     virtual void send(std::span<const uint8_t> bytes) = 0;
     // The same message, due at `idealNs` on the monotonic clock. A port that can place messages
-    // in time plays it then, after a constant delay of its own; the others send it at once.
+    // in time plays it then, after a constant delay of its own; the others send it at once. A
+    // port that tells of rejoins does not play to a device that rejoined what was handed over
+    // here before takeRejoined() told of it, so that the sender's bringing it in step comes
+    // first; what send() was given is played whenever it was sent.
     virtual void sendAt(std::span<const uint8_t> bytes, int64_t /*idealNs*/) { send(bytes); }
     // How long before its ideal time the port can take a message and still play it at that time:
     // a sender that hands messages over this early loses nothing when its thread wakes late.
     // 0 for a port that sends at once.
     virtual int64_t leadNs() const { return 0; }
-    // Whether the device was connected again (it went away and came back) since the last call,
-    // so that the sender can bring it in step. The sending thread's: no lock, no wait. False for
-    // a port that cannot tell.
+    // Whether the device was connected again (it went away and came back, or its connection was
+    // put back) since the last call, so that the sender can bring it in step; counted once per
+    // connection. The sending thread's: no lock, no wait. False for a port that cannot tell.
     virtual bool takeRejoined() { return false; }
 };
 
@@ -77,8 +80,8 @@ public:
     // nullptr when no device of that name is listed or it does not open.
     virtual std::unique_ptr<MidiOutPort> openOutPort(const std::string& device) = 0;
 
-    // nullptr for none; set it while nothing is open. A system that cannot go away never calls
-    // it.
+    // nullptr for none; set it while nothing is open. Returns once the listener it replaces is
+    // no longer being told anything. A system that cannot go away never calls it.
     virtual void setConnectionListener(MidiConnectionListener* /*listener*/) {}
 
     // Window thread: whether every port and input opened here still reaches its device, after

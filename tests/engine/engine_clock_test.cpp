@@ -193,6 +193,55 @@ INSTANTIATE_TEST_SUITE_P(
         // The sequencer port's device: it carries no clock of its own.
         JoinCase{false, 0, 0, 13, kSync, "Out 0", {}}));
 
+struct RejoinCase {
+    const char* syncDevice;
+    std::vector<EnginePort> rejoined;  // as the ports of one device tell it, each once
+    int delay;
+    int ticksBefore;        // played before the device is connected again
+    std::vector<Sent> seq;  // each port's messages but the clock, up to 8 ticks on
+    std::vector<Sent> sync;
+};
+
+class EngineRejoin : public EngineFixture, public ::testing::WithParamInterface<RejoinCase> {};
+
+// A device that lost its connection while running missed the Stop: Stop is the first it hears
+// once connected again, before any clock, then it joins in step at the next 16th as an opening
+// does (a port that opens gets no Stop: APortOpenedWhilePlayingContinuesAtTheNext16th).
+TEST_P(EngineRejoin, StopsTheDeviceBeforeTheClockThenContinuesAtTheNext16th) {
+    const RejoinCase& c = GetParam();
+    engine.OpenSyncPort32(c.syncDevice);
+    engine.SetSyncOffset32(c.delay);
+    engine.StartKelmoraTimer32(17, 0);
+    runTicks(c.ticksBefore);
+    clearLogs();
+    for (EnginePort port : c.rejoined) engine.portRejoined(port);
+    runTicks(8);
+    EXPECT_EQ(transport(seq), c.seq);
+    EXPECT_EQ(transport(sync), c.sync);
+    for (const std::vector<Sent>* port : {&seq, &sync}) {
+        const std::vector<Sent>& expected = port == &seq ? c.seq : c.sync;
+        if (expected.empty()) continue;
+        EXPECT_EQ(port->front(), expected.front()) << "first of all";
+        const auto last = std::ranges::find(*port, expected.back());
+        ASSERT_NE(last, port->end());
+        ASSERT_NE(last + 1, port->end());
+        EXPECT_EQ(*(last + 1), (Sent{expected.back().tick, {kClock}}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EngineRejoin,
+    ::testing::Values(
+        RejoinCase{"Out 1", {kSeq}, 0, 13, {{13, {0xFC}}, {18, {0xF2, 3, 0}}, {18, {0xFB}}}, {}},
+        RejoinCase{"Out 1", {kSync}, 0, 13, {}, {{13, {0xFC}}, {18, {0xF2, 3, 0}}, {18, {0xFB}}}},
+        // At a 16th: all before its clock.
+        RejoinCase{"Out 1", {kSeq}, 0, 12, {{12, {0xFC}}, {12, {0xF2, 2, 0}}, {12, {0xFB}}}, {}},
+        // One device on both ports: one Stop, one Song Position Pointer and Continue.
+        RejoinCase{
+            "Out 0", {kSeq, kSync}, 0, 13, {{13, {0xFC}}, {18, {0xF2, 3, 0}}, {18, {0xFB}}}, {}},
+        // Before the run's first clock: stopped, then the run's own start.
+        RejoinCase{"Out 1", {kSync}, -3, 1, {{3, {0xFA}}}, {{1, {0xFC}}, {3, {0xFA}}}}));
+
 TEST(EngineCoreTiming, TickTimesFollowTheTempoExactly) {
     struct Case {
         int tempo;

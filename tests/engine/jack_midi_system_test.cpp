@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <jack/jack.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,6 +118,71 @@ TEST(JackMidiSystem, TellsOfOtherClientsPortsNotOfItsOwnDoings) {
     EXPECT_NE(midi.openInput(JackSender::kPortName, queue), nullptr);
     midi.awaitDevices(false);
     midi.setConnectionListener(nullptr);
+}
+
+// A listener whose first telling lasts until it is released, and that notes whether it was
+// detached meanwhile.
+class SlowListener : public MidiConnectionListener {
+public:
+    void connectionLost() override {}
+    void deviceAppeared() override {
+        if (inside.exchange(true)) return;
+        while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        detachedMeanwhile = detached.load();
+        told = true;
+    }
+    std::atomic<bool> inside{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> detached{false};
+    std::atomic<bool> detachedMeanwhile{false};
+    std::atomic<bool> told{false};
+};
+
+// The connection watch detaches itself when it goes, while the client may stay in JACK's graph
+// (a device awaited, also at the program's end) and one of JACK's threads may be telling it
+// something: the detaching returns only once that telling is over.
+TEST(JackMidiSystem, DetachesAListenerOnlyOnceNothingTellsItAnyMore) {
+    const JackServer server;
+    JackMidiSystem midi;
+    SlowListener listener;
+    midi.setConnectionListener(&listener);
+    midi.awaitDevices(true);
+    const JackReceiver receiver;
+    ASSERT_TRUE(waitUntil([&] { return listener.inside.load(); }));
+    std::thread detaching([&] {
+        midi.setConnectionListener(nullptr);
+        listener.detached = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    listener.released = true;
+    detaching.join();
+    ASSERT_TRUE(waitUntil([&] { return listener.told.load(); }));
+    EXPECT_FALSE(listener.detachedMeanwhile);
+    midi.awaitDevices(false);
+}
+
+// While no server runs, the window thread looks for one again and again (the connection watch
+// every second, the openings it tries, the lists): JACK's lines on the server's absence are no
+// news. JACK's other lines still go to standard error as JACK prints them.
+TEST(JackMidiSystem, LooksForAServerThatDoesNotRunQuietly) {
+    // Every later test names the server it starts.
+    setenv("JACK_DEFAULT_SERVER", ("kelmora-absent-" + std::to_string(getpid())).c_str(), 1);
+    JackMidiSystem midi;
+    MidiInputQueue queue;
+    testing::internal::CaptureStderr();
+    midi.awaitDevices(true);
+    const std::unique_ptr<MidiOutPort> port = midi.openOutPort("x:in");
+    const std::unique_ptr<MidiInputConnection> input = midi.openInput("x:out", queue);
+    midi.awaitDevices(true);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(port, nullptr);
+    EXPECT_EQ(input, nullptr);
+    midi.awaitDevices(false);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(jack_client_open("other", JackNoStartServer, nullptr), nullptr);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("jack server is not running"),
+              std::string::npos);
 }
 
 // The driver's wake-up for each cycle, as a process callback reads it on the monotonic clock,

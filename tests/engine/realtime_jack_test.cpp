@@ -161,9 +161,10 @@ TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInputOnTheFrameGrid) {
 
 // The receiver's client closes and opens again under the same name while playing, and the window
 // thread connects it again when it hears of its port, as the program does: the receiver hears
-// Song Position Pointer and Continue, then the clocks from the 16th that position names. Clocks
-// handed over before the connection was made may come first. A second receiver, on the sync port
-// all along, hears every clock of the run, which places that 16th.
+// Stop before anything (nothing handed over before the connection was made reaches it), the
+// clocks left of the 16th, then Song Position Pointer and Continue and the clocks from the 16th
+// that position names. A second receiver, on the sync port all along, hears every clock of the
+// run, which places that 16th.
 TEST(RealtimeEngineJack, AReceiverThatComesBackWhilePlayingJoinsInStep) {
     const JackServer server;
     std::optional<JackReceiver> receiver(std::in_place);
@@ -185,13 +186,18 @@ TEST(RealtimeEngineJack, AReceiverThatComesBackWhilePlayingJoinsInStep) {
     ASSERT_TRUE(midi.devicesConnected());
     ASSERT_TRUE(waitUntil([&] { return clockCount(receiver->messages()) >= 12; }));
     engine.StopKelmoraTimer32();
-    ASSERT_TRUE(
-        waitUntil([&] { return hasStop(receiver->messages()) && hasStop(steady.messages()); }));
+    // The receiver's second Stop: the run's.
+    ASSERT_TRUE(waitUntil([&] {
+        return std::ranges::count(receiver->messages(), MessageBytes{0xFC}) == 2 &&
+               hasStop(steady.messages());
+    }));
 
     std::vector<MessageBytes> heard = receiver->messages();
-    heard.erase(heard.begin(), std::ranges::find_if(heard, [](const MessageBytes& m) {
-                    return m != MessageBytes{0xF8};
-                }));
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), MessageBytes{0xFC}) << "first of all";
+    heard.erase(heard.begin(),
+                std::find_if(heard.begin() + 1, heard.end(),
+                             [](const MessageBytes& m) { return m != MessageBytes{0xF8}; }));
     ASSERT_GE(heard.size(), 3u);
     ASSERT_EQ(heard[0].size(), 3u);
     EXPECT_EQ(heard[0][0], 0xF2);

@@ -47,6 +47,25 @@ bool startsAndClocks(const std::vector<MessageBytes>& messages) {
     return start != messages.end() && std::count(start, messages.end(), MessageBytes{0xF8}) >= 6;
 }
 
+// What a device heard from the moment it joined a run while playing: Stop first of all when it
+// was connected again (it lost the connection while running and missed the Stop), the clocks left
+// of the 16th, then one Song Position Pointer and Continue before the next 16th's clock, and only
+// clocks after them.
+void expectJoinedInStep(std::vector<MessageBytes> heard, bool connectedAgain) {
+    if (connectedAgain) {
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.front(), MessageBytes{0xFC}) << "first of all";
+        heard.erase(heard.begin());
+    }
+    const auto position =
+        std::ranges::find_if(heard, [](const MessageBytes& m) { return m != MessageBytes{0xF8}; });
+    EXPECT_LE(position - heard.begin(), 5) << "clocks before the next 16th";
+    std::erase(heard, MessageBytes{0xF8});
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].front(), 0xF2);
+    EXPECT_EQ(heard[1], MessageBytes{0xFB});
+}
+
 struct PlayThroughJack : ::testing::Test {
     PlayThroughJack() {
         midi.setConnectionListener(&news);
@@ -135,8 +154,9 @@ TEST_F(PlayThroughJack, PlayConnectsAgainOnceTheServerIsBack) {
 }
 
 // The receiver's client closed and opened again under the same name: playback goes on while it
-// is away, it is reached again as soon as the window thread hears of its port, in step: Song
-// Position Pointer and Continue, then the clocks. The next Play reaches it too, without a box.
+// is away, it is reached again as soon as the window thread hears of its port, in step: Stop
+// before anything (no clock handed over before it was connected again reaches it), Song Position
+// Pointer and Continue, then the clocks. The next Play reaches it too, without a box.
 TEST_F(PlayThroughJack, AReceiverThatComesBackIsReachedAgainInStep) {
     const JackServer server;
     std::optional<JackReceiver> receiver(std::in_place);
@@ -151,12 +171,7 @@ TEST_F(PlayThroughJack, AReceiverThatComesBackIsReachedAgainInStep) {
     receiver.emplace();
     hearUntil([&] { return std::ranges::count(receiver->messages(), MessageBytes{0xF8}) >= 12; });
     EXPECT_TRUE(midiOut.devicesConnected());
-    // Clocks already handed over before it was connected again may come first.
-    std::vector<MessageBytes> joined = receiver->messages();
-    std::erase(joined, MessageBytes{0xF8});
-    ASSERT_EQ(joined.size(), 2u);
-    EXPECT_EQ(joined[0].front(), 0xF2);
-    EXPECT_EQ(joined[1], MessageBytes{0xFB});
+    expectJoinedInStep(receiver->messages(), true);
 
     panel.playButton();
     receiver.reset();
@@ -245,7 +260,7 @@ TEST_F(PlayThroughJack, TheSyncDeviceThatComesBackWhilePlayingGetsTheClockOnce) 
 // The only chosen device away at Play, with nothing else of the program open: its client stays
 // in JACK's graph while the device is awaited (the connection watch asks for that), so the
 // device is opened when it comes back, and joins in step: Song Position Pointer, Continue, then
-// the clocks.
+// the clocks. Opened for the first time in this run, it needs no Stop.
 TEST_F(PlayThroughJack, TheOnlyChosenDeviceThatComesBackWhilePlayingJoinsInStep) {
     const JackServer server;
     std::optional<JackReceiver> receiver(std::in_place);
@@ -258,17 +273,13 @@ TEST_F(PlayThroughJack, TheOnlyChosenDeviceThatComesBackWhilePlayingJoinsInStep)
 
     receiver.emplace();
     hearUntil([&] { return clocksAfter(receiver->messages(), 0) >= 12; });
-    std::vector<MessageBytes> heard = receiver->messages();
-    std::erase(heard, MessageBytes{0xF8});
-    ASSERT_GE(heard.size(), 2u);
-    EXPECT_EQ(heard[0].front(), 0xF2);
-    EXPECT_EQ(heard[1], MessageBytes{0xFB});
+    expectJoinedInStep(receiver->messages(), false);
     midi.awaitDevices(false);
 }
 
 // Someone else (a patchbay) takes the program's output off the device that stays: it stays off
 // while another client joins and is told of. When the patchbay connects it again, the device
-// joins in step: Song Position Pointer and Continue.
+// hears Stop first and joins in step: Song Position Pointer and Continue, once.
 TEST_F(PlayThroughJack, AConnectionTakenOffStaysOffAndJoinsInStepWhenPutBack) {
     const JackServer server;
     const JackReceiver receiver;
@@ -288,12 +299,8 @@ TEST_F(PlayThroughJack, AConnectionTakenOffStaysOffAndJoinsInStepWhenPutBack) {
     const std::size_t backAt = receiver.messages().size();
     ASSERT_EQ(jack_connect(patchbay.client(), "Kelmora:out 1", JackReceiver::kPortName), 0);
     ASSERT_TRUE(waitUntil([&] { return clocksAfter(receiver.messages(), backAt) >= 12; }));
-    std::vector<MessageBytes> heard = receiver.messages();
-    heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(backAt));
-    std::erase(heard, MessageBytes{0xF8});
-    ASSERT_GE(heard.size(), 2u);
-    EXPECT_EQ(heard[0].front(), 0xF2);
-    EXPECT_EQ(heard[1], MessageBytes{0xFB});
+    const std::vector<MessageBytes> heard = receiver.messages();
+    expectJoinedInStep({heard.begin() + static_cast<std::ptrdiff_t>(backAt), heard.end()}, true);
 }
 
 }  // namespace
