@@ -83,8 +83,9 @@ struct OutSlot {
 };
 
 // A port connected to its device, by the program or as JACK tells: a rejoin when it was not.
+// Marked before counted, so that a sender that takes the rejoin finds the port connected.
 void markConnected(OutSlot& out) {
-    if (!out.connected.exchange(true)) out.rejoins.fetch_add(1, std::memory_order_relaxed);
+    if (!out.connected.exchange(true)) out.rejoins.fetch_add(1, std::memory_order_release);
 }
 
 struct InSlot {
@@ -489,6 +490,13 @@ private:
                           reading.wakeUpNs);
     }
 
+    // A timed message plays only while the port is marked connected to its device: JACK may run
+    // a cycle on the graph that connects it again before the rejoin is counted, which would
+    // play what was handed over before it.
+    static bool reachesDevice(const OutSlot& out, const Stamped& message) {
+        return !message.rejoins.has_value() || out.connected.load(std::memory_order_acquire);
+    }
+
     // Every waiting message due in this cycle, earliest first across the senders.
     void writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
         const uint32_t rejoins = out.rejoins.load(std::memory_order_relaxed);
@@ -507,11 +515,13 @@ private:
             if (earliest == nullptr) break;
             const int64_t frame = frameOf(head->ns, c);
             if (frame >= c.frames) break;
-            if (frame < 0) reports_.late.fetch_add(1, std::memory_order_relaxed);
-            // JACK takes a port's events in time order only.
-            last = std::max(last, static_cast<jack_nframes_t>(std::max<int64_t>(frame, 0)));
-            if (jack_midi_event_write(buffer, last, head->bytes.data(), head->size) != 0) {
-                reports_.dropped.fetch_add(1, std::memory_order_relaxed);
+            if (reachesDevice(out, *head)) {
+                if (frame < 0) reports_.late.fetch_add(1, std::memory_order_relaxed);
+                // JACK takes a port's events in time order only.
+                last = std::max(last, static_cast<jack_nframes_t>(std::max<int64_t>(frame, 0)));
+                if (jack_midi_event_write(buffer, last, head->bytes.data(), head->size) != 0) {
+                    reports_.dropped.fetch_add(1, std::memory_order_relaxed);
+                }
             }
             Stamped done;
             earliest->ring.pop(done);
@@ -562,7 +572,7 @@ public:
     }
     int64_t leadNs() const override { return leadNs_; }
     bool takeRejoined() override {
-        const uint32_t rejoins = client_->rejoins(slot_).load(std::memory_order_relaxed);
+        const uint32_t rejoins = client_->rejoins(slot_).load(std::memory_order_acquire);
         return std::exchange(rejoinsSeen_, rejoins) != rejoins;
     }
 
