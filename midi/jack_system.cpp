@@ -294,7 +294,8 @@ public:
         const uint64_t cycle = cycles_.load(std::memory_order_acquire);
         // A cycle that began before the store has ended once two more have begun.
         waitBriefly([&] { return lost() || cycles_.load(std::memory_order_acquire) >= cycle + 2; });
-        if (!lost()) {
+        // A device that has gone took its connection with it.
+        if (!lost() && listed(in.device)) {
             jack_disconnect(client_, in.device.c_str(), jack_port_name(in.port.load()));
         }
         in.device.clear();
@@ -340,7 +341,7 @@ private:
     void disconnectOut(OutSlot& out) {
         if (out.device.empty()) return;
         out.connected.store(false, std::memory_order_relaxed);
-        if (!lost()) {
+        if (!lost() && listed(out.device)) {
             jack_disconnect(client_, jack_port_name(out.port.load()), out.device.c_str());
         }
         setDevice(out, {});
@@ -351,14 +352,16 @@ private:
     bool reachAgain(Slot& slot) {
         constexpr bool sending = std::is_same_v<Slot, OutSlot>;
         jack_port_t* port = slot.port.load();
-        // -1 is an error, not a connection.
-        if (jack_port_connected_to(port, slot.device.c_str()) <= 0) {
+        // A device that is not there is not tried: no connection attempt for it. -1 is an
+        // error, not a connection.
+        const bool there = listed(slot.device);
+        if (!there || jack_port_connected_to(port, slot.device.c_str()) <= 0) {
             // Whether JACK has told of the loss yet or not (the device's port may be gone).
             if constexpr (sending) slot.connected.store(false, std::memory_order_relaxed);
             const char* own = jack_port_name(port);
             const char* from = sending ? own : slot.device.c_str();
             const char* to = sending ? slot.device.c_str() : own;
-            if (jack_connect(client_, from, to) != 0) return false;
+            if (!there || jack_connect(client_, from, to) != 0) return false;
             // JACK may have told of it already, before jack_connect returned.
             if constexpr (sending) markConnected(slot);
         }
@@ -369,7 +372,10 @@ private:
     // A device that is listed but cannot be connected yet (its client has not activated) is
     // tried again when the graph changes.
     void failedToReach(const std::string& device) {
-        if (!lost() && jack_port_by_name(client_, device.c_str()) != nullptr) awaitActivation();
+        if (!lost() && listed(device)) awaitActivation();
+    }
+    bool listed(const std::string& device) const {
+        return jack_port_by_name(client_, device.c_str()) != nullptr;
     }
     void awaitActivation() { awaitingGraph_.store(true, std::memory_order_release); }
 
