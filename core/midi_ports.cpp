@@ -32,17 +32,22 @@ std::string chosenName(const Session& s, const std::vector<std::string>& listed,
     return s.midiListsKept && inList ? listed[static_cast<std::size_t>(device)] : std::string{};
 }
 
-// The chosen device's name while it is listed now; empty otherwise, so that nothing is tried, no
-// connection and no opening handed to the engine, for a device that is not there.
+// The chosen device's name while `control` lists it now; empty otherwise, so that nothing is
+// tried, no connection and no opening handed to the engine, for a device that is not there.
+template <typename Control>
+std::string presentName(const Session& s, const std::vector<std::string>& kept, int16_t device,
+                        const Control& control) {
+    std::string name = chosenName(s, kept, device);
+    return !name.empty() && control.isListed(name) ? name : std::string{};
+}
+
 std::string presentOutput(Core& core, int16_t device) {
-    std::string name = chosenName(core.session, core.session.midiOutNames, device);
-    return !name.empty() && core.midiOut.isListed(name) ? name : std::string{};
+    return presentName(core.session, core.session.midiOutNames, device, core.midiOut);
 }
 
 std::string presentInput(Core& core) {
     const Session& s = core.session;
-    std::string name = chosenName(s, s.midiInNames, s.midiConfig.inDevice);
-    return !name.empty() && core.midiIn.isListed(name) ? name : std::string{};
+    return presentName(s, s.midiInNames, s.midiConfig.inDevice, core.midiIn);
 }
 
 // Each opens one chosen device, by its name, in place of what it had open; true when it is open.
