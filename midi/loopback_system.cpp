@@ -13,13 +13,6 @@ bool inRange(const std::vector<Device>& devices, int device) {
     return device >= 0 && static_cast<std::size_t>(device) < devices.size();
 }
 
-// The first device of that name, -1 for none.
-template <typename Device>
-int named(const std::vector<Device>& devices, const std::string& name) {
-    const auto found = std::ranges::find(devices, name, &Device::name);
-    return name.empty() || found == devices.end() ? -1 : static_cast<int>(found - devices.begin());
-}
-
 }  // namespace
 
 class LoopbackSystem::Connection : public MidiInputConnection {
@@ -111,7 +104,8 @@ DeviceListing LoopbackSystem::outputDevices() const {
 std::unique_ptr<MidiInputConnection> LoopbackSystem::openInput(const std::string& name,
                                                                MidiInputQueue& queue) {
     const std::lock_guard lock(mutex_);
-    const int device = answering_ ? named(inputs_, name) : -1;
+    const DeviceListing listed = listing(inputs_);
+    const int device = listed ? findDevice(*listed, name) : -1;
     if (device < 0) {
         return nullptr;
     }
@@ -121,7 +115,8 @@ std::unique_ptr<MidiInputConnection> LoopbackSystem::openInput(const std::string
 
 std::unique_ptr<MidiOutPort> LoopbackSystem::openOutPort(const std::string& name) {
     const std::lock_guard lock(mutex_);
-    const int device = answering_ ? named(outputs_, name) : -1;
+    const DeviceListing listed = listing(outputs_);
+    const int device = listed ? findDevice(*listed, name) : -1;
     if (device < 0) {
         return nullptr;
     }

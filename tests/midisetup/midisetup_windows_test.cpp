@@ -40,6 +40,12 @@ struct Windows {
     }
     kelmora::MidiConfig& config() { return test.session->midiConfig; }
     void fillLists() { kelmora::loadMidiDeviceLists(core); }
+    // Start-up's reading of a kelmora.cfg that holds these devices, then of the device lists.
+    void startUpWith(const kelmora::MidiDeviceNumbers& stored) {
+        test.session->storedMidiDevices = stored;
+        kelmora::setDeviceNumbers(config(), stored);
+        fillLists();
+    }
     // Runs `inside` on the modal window that menu item `name` opens, while it is open.
     void whileOpen(const char* name, const std::function<void(QWidget&)>& inside) {
         bool ran = false;
@@ -208,9 +214,7 @@ private slots:
         kelmora::test::Devices devices(0, 0);
         Windows w(&devices);
         const kelmora::MidiDeviceNumbers stored{.inDevice = 1, .outDevice = 3, .syncDevice = 2};
-        w.test.session->storedMidiDevices = stored;
-        kelmora::setDeviceNumbers(w.config(), stored);
-        w.fillLists();
+        w.startUpWith(stored);
         kelmora::MidiInit(w.core);
         for (int i = 0; i < 2; ++i) devices.system.addInputDevice("In " + std::to_string(i));
         for (int i = 0; i < 4; ++i) devices.system.addOutputDevice("Out " + std::to_string(i));
@@ -240,9 +244,7 @@ private slots:
         kelmora::test::Devices devices(1, 2);
         Windows w(&devices);
         const kelmora::MidiDeviceNumbers stored{.inDevice = 1, .outDevice = 3, .syncDevice = 2};
-        w.test.session->storedMidiDevices = stored;
-        kelmora::setDeviceNumbers(w.config(), stored);
-        w.fillLists();
+        w.startUpWith(stored);
         w.whileOpen("mnuOptionsMidiSetup", [&](QWidget& dialog) {
             QCOMPARE(child<QComboBox>(dialog, "ComboMidiIn")->currentText(),
                      QStringLiteral("In 0"));
