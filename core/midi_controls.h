@@ -47,8 +47,10 @@ public:
     virtual ~MidiInputControl() = default;
 
     virtual DeviceListing devices() const = 0;
-    // Whether the device of that name is listed now, as an opening would find it.
-    virtual bool isListed(const std::string& device) const = 0;
+    // The name the device called `device`, one of the run's list `kept`, is listed under now,
+    // which an opening takes; empty when it is not listed.
+    virtual std::string listedName(const std::string& device,
+                                   const std::vector<std::string>& kept) const = 0;
 
     // Closes any open device first; true when the device of that name is open afterwards.
     // Delivery starts stopped.
@@ -84,8 +86,10 @@ public:
     virtual ~MidiOutputControl() = default;
 
     virtual DeviceListing devices() const = 0;
-    // Whether the device of that name is listed now, as an opening would find it.
-    virtual bool isListed(const std::string& device) const = 0;
+    // The name the device called `device`, one of the run's list `kept`, is listed under now,
+    // which an opening takes; empty when it is not listed.
+    virtual std::string listedName(const std::string& device,
+                                   const std::vector<std::string>& kept) const = 0;
 
     // The device that sendShortMessage goes to, by name, empty for none; true when it is open.
     virtual bool selectSendDevice(const std::string& device) = 0;

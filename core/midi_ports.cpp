@@ -32,13 +32,14 @@ std::string chosenName(const Session& s, const std::vector<std::string>& listed,
     return s.midiListsKept && inList ? listed[static_cast<std::size_t>(device)] : std::string{};
 }
 
-// The chosen device's name while `control` lists it now; empty otherwise, so that nothing is
-// tried, no connection and no opening handed to the engine, for a device that is not there.
+// The name the chosen device is listed under now by `control`, which the opening takes; empty
+// when it is not listed, so that nothing is tried, no connection and no opening handed to the
+// engine, for a device that is not there.
 template <typename Control>
 std::string presentName(const Session& s, const std::vector<std::string>& kept, int16_t device,
                         const Control& control) {
-    std::string name = chosenName(s, kept, device);
-    return !name.empty() && control.isListed(name) ? name : std::string{};
+    const std::string name = chosenName(s, kept, device);
+    return name.empty() ? std::string{} : control.listedName(name, kept);
 }
 
 std::string presentOutput(Core& core, int16_t device) {

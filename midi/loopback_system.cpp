@@ -105,7 +105,7 @@ std::unique_ptr<MidiInputConnection> LoopbackSystem::openInput(const std::string
                                                                MidiInputQueue& queue) {
     const std::lock_guard lock(mutex_);
     const DeviceListing listed = listing(inputs_);
-    const int device = listed ? findDevice(*listed, name) : -1;
+    const int device = listed ? position(*listed, name) : -1;
     if (device < 0) {
         return nullptr;
     }
@@ -116,7 +116,7 @@ std::unique_ptr<MidiInputConnection> LoopbackSystem::openInput(const std::string
 std::unique_ptr<MidiOutPort> LoopbackSystem::openOutPort(const std::string& name) {
     const std::lock_guard lock(mutex_);
     const DeviceListing listed = listing(outputs_);
-    const int device = listed ? findDevice(*listed, name) : -1;
+    const int device = listed ? position(*listed, name) : -1;
     if (device < 0) {
         return nullptr;
     }

@@ -14,8 +14,9 @@ public:
     explicit MidiInput(MidiSystem& system) : system_(system) {}
 
     DeviceListing devices() const override { return system_.inputDevices(); }
-    bool isListed(const std::string& device) const override {
-        return system_.found(system_.inputDevices(), device);
+    std::string listedName(const std::string& device,
+                           const std::vector<std::string>& kept) const override {
+        return system_.listedName(system_.inputDevices(), device, kept);
     }
 
     bool open(const std::string& device) override;

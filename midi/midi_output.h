@@ -14,8 +14,9 @@ public:
     explicit MidiOutput(MidiSystem& system) : system_(system) {}
 
     DeviceListing devices() const override { return system_.outputDevices(); }
-    bool isListed(const std::string& device) const override {
-        return system_.found(system_.outputDevices(), device);
+    std::string listedName(const std::string& device,
+                           const std::vector<std::string>& kept) const override {
+        return system_.listedName(system_.outputDevices(), device, kept);
     }
 
     bool selectSendDevice(const std::string& device) override;

@@ -52,9 +52,9 @@ public:
     virtual void deviceAppeared() = 0;
 };
 
-// The devices of one MIDI system. The lists number the devices present now; a device is opened by
-// its name, so what opens is the device of that name wherever it is listed (findDevice), or
-// nothing. The lists and openInput belong to the window thread; openOutPort may run on any
+// The devices of one MIDI system. The lists number the devices present now, in an order that
+// depends only on the devices present; a device is opened by the name it is listed under now
+// (found by listedName), so what opens is that device wherever it is listed, or nothing. The lists and openInput belong to the window thread; openOutPort may run on any
 // thread. The system outlives what it opened.
 class MidiSystem {
 public:
@@ -64,14 +64,19 @@ public:
     // not answer (no JACK server, or it refused the client), which is not an empty list.
     virtual DeviceListing inputDevices() const = 0;
     virtual DeviceListing outputDevices() const = 0;
-    // Where the device called `name` is in `listed`: its exact name, else, for a system whose
-    // names carry numbers that change when a device comes back, the same name under new numbers;
-    // -1 when it is not there. The openings find their device this way.
-    virtual int findDevice(const std::vector<std::string>& listed, const std::string& name) const;
-    // Whether a look found the device called `name`.
-    bool found(const DeviceListing& listing, const std::string& name) const {
-        return listing && findDevice(*listing, name) >= 0;
-    }
+    // Where the device called exactly `name` is in `listed`; -1 when it is not there. The
+    // openings find their device this way: by the name it is listed under now.
+    static int position(const std::vector<std::string>& listed, const std::string& name);
+    // Where the device called `name`, a device of the run's list `kept`, is in `listed`: its exact
+    // name, else, for a system whose names carry numbers that change when a device comes back,
+    // the same name under new numbers, never one that another device of `kept` is listed under
+    // (two kept devices are never found as one); -1 when it is not there.
+    virtual int findDevice(const std::vector<std::string>& listed, const std::string& name,
+                           const std::vector<std::string>& kept) const;
+    // The name a look lists the device called `name` (of `kept`) under, as findDevice finds it;
+    // empty when the look did not find it.
+    std::string listedName(const DeviceListing& listing, const std::string& name,
+                           const std::vector<std::string>& kept) const;
 
     // nullptr when no device of that name is listed or it does not open. Arriving messages go to
     // queue.receive() on the system's own thread.

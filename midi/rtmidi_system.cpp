@@ -97,10 +97,10 @@ struct ListedPort {
     std::string name;
 };
 
-std::optional<ListedPort> portOf(const MidiSystem& system, RtMidi* midi, const std::string& name) {
+std::optional<ListedPort> portOf(RtMidi* midi, const std::string& name) {
     if (midi == nullptr) return std::nullopt;
     Listed devices = listed(*midi);
-    const int found = system.findDevice(devices.names, name);
+    const int found = MidiSystem::position(devices.names, name);
     if (found < 0) return std::nullopt;
     const auto i = static_cast<std::size_t>(found);
     return ListedPort{devices.ports[i], std::move(devices.names[i])};
@@ -176,16 +176,16 @@ DeviceListing RtMidiSystem::outputDevices() const {
     return listing(outputList_.get());
 }
 
-int RtMidiSystem::findDevice(const std::vector<std::string>& listed,
-                             const std::string& name) const {
+int RtMidiSystem::findDevice(const std::vector<std::string>& listed, const std::string& name,
+                             const std::vector<std::string>& kept) const {
     return api_ == MidiApi::alsa ? findAlsaDevice(listed, name)
-                                 : MidiSystem::findDevice(listed, name);
+                                 : MidiSystem::findDevice(listed, name, kept);
 }
 
 std::unique_ptr<MidiInputConnection> RtMidiSystem::openInput(const std::string& device,
                                                              MidiInputQueue& queue) {
     std::unique_ptr<RtMidiIn> in = api_ ? makeMidi<RtMidiIn>(*api_) : nullptr;
-    const std::optional<ListedPort> port = portOf(*this, in.get(), device);
+    const std::optional<ListedPort> port = portOf(in.get(), device);
     if (!port) {
         return nullptr;
     }
@@ -200,7 +200,7 @@ std::unique_ptr<MidiInputConnection> RtMidiSystem::openInput(const std::string& 
 
 std::unique_ptr<MidiOutPort> RtMidiSystem::openOutPort(const std::string& device) {
     std::unique_ptr<RtMidiOut> out = api_ ? makeMidi<RtMidiOut>(*api_) : nullptr;
-    const std::optional<ListedPort> port = portOf(*this, out.get(), device);
+    const std::optional<ListedPort> port = portOf(out.get(), device);
     if (!port) {
         return nullptr;
     }

@@ -32,7 +32,8 @@ public:
     DeviceListing inputDevices() const override;
     DeviceListing outputDevices() const override;
     // Under ALSA a device that came back under other client numbers is the same device.
-    int findDevice(const std::vector<std::string>& listed, const std::string& name) const override;
+    int findDevice(const std::vector<std::string>& listed, const std::string& name,
+                   const std::vector<std::string>& kept) const override;
 
     std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
                                                    MidiInputQueue& queue) override;

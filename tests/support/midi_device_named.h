@@ -10,7 +10,7 @@ namespace kelmora::test {
 // The input or output device of `midi` called `name`; -1 when there is none.
 inline int deviceNamed(const MidiSystem& midi, const std::string& name, bool input = false) {
     const DeviceListing listed = input ? midi.inputDevices() : midi.outputDevices();
-    return listed ? midi.findDevice(*listed, name) : -1;
+    return listed ? MidiSystem::position(*listed, name) : -1;
 }
 
 // The name of input or output device `device` of `midi`; empty when there is none.
