@@ -1,7 +1,9 @@
 #include "midi_ports.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,33 +65,45 @@ bool openSequencerPort(Core& core, const std::string& out) {
     return opened;
 }
 
-// Lets through what the program handles, then starts delivery.
-void startInput(Core& core) {
+// Lets through what the program handles, then starts delivery. Everything else is dropped first
+// when an output device is present, whichever opening opened the input.
+void filterInput(Core& core) {
     MidiInputControl& in = core.midiIn;
     const MidiConfig& c = core.session.midiConfig;
+    if (core.midiOut.outputReady() > 0) closeInputFilter(in);
     for (uint8_t channel : c.channel) in.setStatusFilter(0x90 + channel, false);
     in.setStatusFilter(0x90 + c.phraseChannel, false);
     in.setStatusFilter(0xB0 + c.controlChannel, false);
     in.startDelivery();
 }
 
-// The one way the chosen input opens: by its name when it is listed, delivering what the program
-// handles. True when it is open.
+// The one way the chosen input opens: by the name it is listed under now, delivering what the
+// program handles. True when it is open.
 bool openChosenInput(Core& core) {
     const std::string input = presentInput(core);
     if (input.empty() || !core.midiIn.open(input)) return false;
-    startInput(core);
+    filterInput(core);
     return true;
 }
 
-// Reads both lists anew; false when the MIDI system did not answer, which lists nothing.
-bool readDeviceLists(Core& core) {
-    Session& s = core.session;
-    const DeviceListing inputs = core.midiIn.devices();
-    const DeviceListing outputs = core.midiOut.devices();
-    s.midiInNames = inputs.value_or(std::vector<std::string>{});
-    s.midiOutNames = outputs.value_or(std::vector<std::string>{});
-    return inputs && outputs;
+// Both lists from one look each; nothing when the MIDI system did not answer for either.
+struct DeviceLists {
+    std::vector<std::string> inputs;
+    std::vector<std::string> outputs;
+};
+
+std::optional<DeviceLists> readDeviceLists(Core& core) {
+    DeviceListing inputs = core.midiIn.devices();
+    DeviceListing outputs = core.midiOut.devices();
+    if (!inputs || !outputs) return std::nullopt;
+    return DeviceLists{std::move(*inputs), std::move(*outputs)};
+}
+
+// Appends to a kept list the devices it does not hold yet, in the order they are listed.
+void appendAppeared(std::vector<std::string>& kept, const std::vector<std::string>& listed) {
+    for (const std::string& name : listed) {
+        if (std::ranges::find(kept, name) == kept.end()) kept.push_back(name);
+    }
 }
 
 bool anyListed(const Session& s) {
@@ -100,28 +114,55 @@ bool listed(int16_t device, const std::vector<std::string>& names) {
     return device < static_cast<int>(names.size());
 }
 
+bool everyChosenListed(const Session& s) {
+    const MidiConfig& c = s.midiConfig;
+    return listed(c.outDevice, s.midiOutNames) && listed(c.syncDevice, s.midiOutNames) &&
+           listed(c.inDevice, s.midiInNames);
+}
+
 uint8_t chosenDevices(const MidiConfig& c) {
     return static_cast<uint8_t>((c.syncDevice >= 0 ? kSyncDeviceBit : 0) | kOutDeviceBit |
                                 (c.inDevice >= 0 ? kInDeviceBit : 0));
 }
 
-// Notes which of `devices` did not open; the user is warned unless each of them was told of
-// before: one warning per failure.
-void noteUnopened(Core& core, uint8_t devices, uint8_t unopened) {
+// Notes which of `devices` did not open; the user is warned unless each of them but the `quiet`
+// ones was told of before: one warning per failure.
+void noteUnopened(Core& core, uint8_t devices, uint8_t unopened, uint8_t quiet = 0) {
     Session& s = core.session;
-    const bool told = (unopened & ~s.midiUnopened) == 0;
+    const bool told = (unopened & ~s.midiUnopened & ~quiet) == 0;
     s.midiUnopened = static_cast<uint8_t>((s.midiUnopened & ~devices) | unopened);
     if (!told) core.mainWindow.showMessageBox(kMidiWarning);
 }
 
 }  // namespace
 
-void lookForDeviceLists(Core& core) {
+void keepDeviceLists(Session& s, KeepLists when) {
+    if (s.midiListsKept) {
+        s.midiListsGrow = s.midiListsGrow && !everyChosenListed(s);
+        return;
+    }
+    s.midiListsKept = anyListed(s) && (when != KeepLists::onceEveryChosenListed ||
+                                       everyChosenListed(s));
+    if (!s.midiListsKept) return;
+    if (when == KeepLists::nowInRange) bringChosenDevicesIntoLists(s);
+    s.midiListsGrow = !everyChosenListed(s);
+}
+
+void lookForDeviceLists(Core& core, KeepLists when) {
     Session& s = core.session;
-    if (s.midiListsKept || !readDeviceLists(core) || !anyListed(s)) return;
-    const MidiConfig& c = s.midiConfig;
-    s.midiListsKept = listed(c.outDevice, s.midiOutNames) && listed(c.syncDevice, s.midiOutNames) &&
-                      listed(c.inDevice, s.midiInNames);
+    if (s.midiListsKept && !s.midiListsGrow) return;
+    std::optional<DeviceLists> lists = readDeviceLists(core);
+    if (s.midiListsKept) {
+        if (!lists) return;
+        appendAppeared(s.midiInNames, lists->inputs);
+        appendAppeared(s.midiOutNames, lists->outputs);
+    } else {
+        // A system that does not answer lists nothing.
+        s.midiInNames = lists ? std::move(lists->inputs) : std::vector<std::string>{};
+        s.midiOutNames = lists ? std::move(lists->outputs) : std::vector<std::string>{};
+        if (!lists) return;
+    }
+    keepDeviceLists(s, when);
 }
 
 void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity) {
@@ -140,9 +181,8 @@ bool openMidiPorts(Core& core) {
         openSyncPort(core, presentOutput(core, c.syncDevice)) || c.syncDevice < 0;
     const bool midiReady = openSequencerPort(core, presentOutput(core, c.outDevice));
     core.engine.SetSyncOffset32(c.syncOffset);
-    if (core.midiOut.outputReady() > 0) closeInputFilter(in);
     if (in.isOpen()) {
-        startInput(core);
+        filterInput(core);
     } else {
         openChosenInput(core);
     }
@@ -150,7 +190,10 @@ bool openMidiPorts(Core& core) {
     const auto unopened =
         static_cast<uint8_t>((syncReady ? 0 : kSyncDeviceBit) | (midiReady ? 0 : kOutDeviceBit) |
                              (inputReady ? 0 : kInDeviceBit));
-    noteUnopened(core, kSyncDeviceBit | kOutDeviceBit | kInDeviceBit, unopened);
+    // An input awaited while no input is listed at all is no news, as a start-up without one
+    // chooses none.
+    const uint8_t quiet = s.midiInNames.empty() ? kInDeviceBit : 0;
+    noteUnopened(core, kSyncDeviceBit | kOutDeviceBit | kInDeviceBit, unopened, quiet);
     if (unopened == 0) {
         sendNoteOn(core, 15, 1, 0);
         core.pump.yield();
@@ -159,6 +202,7 @@ bool openMidiPorts(Core& core) {
 }
 
 void reopenMidiInput(Core& core) {
+    lookForDeviceLists(core);
     const Session& s = core.session;
     MidiInputControl& in = core.midiIn;
     if (in.isOpen() || s.midiConfig.inDevice < 0) return;
@@ -177,8 +221,9 @@ void loadMidiDeviceLists(Core& core) {
     Session& s = core.session;
     // A start that listed nothing (no JACK server yet, or no device) takes no number as a
     // position in these lists: they are read again until every stored device is listed.
-    s.midiListsKept = readDeviceLists(core) && anyListed(s);
-    bringChosenDevicesIntoLists(s);
+    s.midiListsKept = false;
+    s.midiListsGrow = false;
+    lookForDeviceLists(core, KeepLists::nowInRange);
     fillSetupLists(core);
     const MidiConfig& c = s.midiConfig;
     MidiSetupHooks& setup = core.midiSetup;
@@ -209,7 +254,7 @@ int16_t deviceInRange(int16_t device, int count) {
 }
 
 void bringChosenDevicesIntoLists(Session& s) {
-    if (!s.midiListsKept) return;
+    if (!s.midiListsKept || s.midiListsGrow) return;
     MidiConfig& c = s.midiConfig;
     const auto outputs = static_cast<int>(s.midiOutNames.size());
     c.outDevice = deviceInRange(c.outDevice, outputs);
@@ -236,6 +281,8 @@ void reopenMidiPortsForPlay(Core& core) {
     const Session& s = core.session;
     // MIDI left off by choice plays as it is.
     if (s.midiConfig.outDevice < 0) return;
+    // What is listed now plays: a device whose position is not listed yet is awaited.
+    lookForDeviceLists(core, KeepLists::nowAwaitingTheRest);
     if (s.midiUnopened == 0 && core.midiOut.devicesConnected()) return;
     closeMidiPorts(core);
     openMidiPorts(core);

@@ -46,17 +46,32 @@ void closeMidiPorts(Core& core);
 // the run: the stored device indexes are positions in them, brought into range. A start that
 // listed nothing (no JACK server yet, or no device) keeps the indexes as they are.
 void loadMidiDeviceLists(Core& core);
-// While the lists are not kept, reads them again; once they list every chosen device (and any
-// device at all) they are kept for the run, and the chosen devices open by those names. Each
-// opening and each look for devices calls it.
-void lookForDeviceLists(Core& core);
+
+// When the device lists become the run's (Session::midiListsKept).
+enum class KeepLists : uint8_t {
+    // A look: once they list every chosen position, so that a stored position names the device
+    // it named when all the devices were there.
+    onceEveryChosenListed,
+    // Play, and MIDI Setup's OK with an entry chosen: now, when they list any device; a chosen
+    // position not listed yet is awaited, the lists growing by the devices that appear.
+    nowAwaitingTheRest,
+    // Start-up: now, when they list any device, the chosen positions brought into range.
+    nowInRange,
+};
+// The one decision that the lists last read (or MIDI Setup's lists) are the run's. Lists kept
+// before they listed every chosen position grow (Session::midiListsGrow) until they do.
+void keepDeviceLists(Session& s, KeepLists when);
+// Reads the lists again while they are not kept, or while they grow (appending the devices that
+// appeared), and decides by `when` whether they are kept. Start-up, Play, each opening, each look
+// for devices and MIDI Setup's menu command call it.
+void lookForDeviceLists(Core& core, KeepLists when = KeepLists::onceEveryChosenListed);
 // Fills the MIDI Setup window's device lists with the lists last read, each after its "(none)".
 void fillSetupLists(Core& core);
 // A device index brought into a list of `count` devices: kept while the list has that device,
 // else the list's last device, or none (-1) when the list is empty. An index below -1 means none.
 int16_t deviceInRange(int16_t device, int count);
 // Brings the run's device indexes into range of the kept lists, as deviceInRange does; nothing
-// while the lists are not kept.
+// while the lists are not kept, or grow (a position not listed yet is awaited).
 void bringChosenDevicesIntoLists(Session& s);
 // Start-up: opens the ports (twice when the first opening works), redraws the patterns, sends
 // every knob, shows the tempo and makes sure nothing plays.

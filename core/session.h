@@ -23,13 +23,16 @@ struct Session {
     // The devices "kelmora.cfg" holds: those it was read with, or MIDI Setup's OK stored since.
     // midiConfig's are the run's, which a start with fewer devices limits for the run only.
     MidiDeviceNumbers storedMidiDevices;
-    // The device lists as last read, which MIDI Setup shows. Once kept (a start that listed a
-    // device, the first later look that listed every chosen device, or MIDI Setup's OK) they are
-    // the run's: the device indexes are positions in them, and each device is opened by its name
-    // there, wherever the MIDI system lists it now. Until then no index names a device.
+    // The device lists as last read, which MIDI Setup shows. Once kept (keepDeviceLists: a start
+    // that listed a device, the first later look that listed every chosen device, Play, or MIDI
+    // Setup's OK with an entry chosen) they are the run's: the device indexes are positions in
+    // them, and each device is opened by its name there, wherever the MIDI system lists it now.
+    // Until then no index names a device. Lists kept before they listed every chosen position
+    // grow: each look appends the devices that appeared, until every chosen position is listed.
     std::vector<std::string> midiInNames;
     std::vector<std::string> midiOutNames;
     bool midiListsKept = false;
+    bool midiListsGrow = false;
     // The chosen MIDI devices (kSyncDeviceBit, kOutDeviceBit, kInDeviceBit) that did not open at
     // the last opening or have been lost since, each told to the user once: the next Play opens the
     // devices again first, and one whose port appears is opened at once.

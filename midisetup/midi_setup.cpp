@@ -1,5 +1,7 @@
 #include "midi_setup.h"
 
+#include <algorithm>
+
 #include "box_numbers.h"
 #include "config_save.h"
 #include "core/midi_ports.h"
@@ -13,8 +15,15 @@ int shownDevice(int16_t device, const std::vector<std::string>& names) {
     return device >= 0 && static_cast<std::size_t>(device) < names.size() ? device : -1;
 }
 
-int16_t storedDevice(bool chosen, int shown, int16_t stored) {
-    return chosen ? static_cast<int16_t>(shown) : stored;
+// The devices after OK: in each list the user chose an entry in, the one shown; else `kept`'s.
+MidiDeviceNumbers pickedDevices(const MidiSetupChoice& choice, const MidiDeviceNumbers& kept) {
+    const auto picked = [&](MidiSetupList list, int shown, int16_t device) {
+        return choice.chosen.at(static_cast<std::size_t>(list)) ? static_cast<int16_t>(shown)
+                                                                 : device;
+    };
+    return {.inDevice = picked(MidiSetupList::ComboMidiIn, choice.inDevice, kept.inDevice),
+            .outDevice = picked(MidiSetupList::ComboMidiOut, choice.outDevice, kept.outDevice),
+            .syncDevice = picked(MidiSetupList::ComboSyncOut, choice.syncDevice, kept.syncDevice)};
 }
 
 }  // namespace
@@ -49,24 +58,19 @@ void midiSetupOk(Core& core, MidiSetupChoice& choice, const std::function<void()
     Session& s = core.session;
     MidiConfig& c = s.midiConfig;
     closeMidiPorts(core);
-    // A list the user did not touch keeps the stored device, whatever it showed (a device away
-    // at start-up, or not appeared yet).
-    const auto chosen = [&](MidiSetupList list) {
-        return choice.chosen.at(static_cast<std::size_t>(list));
-    };
-    MidiDeviceNumbers& stored = s.storedMidiDevices;
-    stored = {.inDevice = storedDevice(chosen(MidiSetupList::ComboMidiIn), choice.inDevice,
-                                       stored.inDevice),
-              .outDevice = storedDevice(chosen(MidiSetupList::ComboMidiOut), choice.outDevice,
-                                        stored.outDevice),
-              .syncDevice = storedDevice(chosen(MidiSetupList::ComboSyncOut), choice.syncDevice,
-                                         stored.syncDevice)};
-    setDeviceNumbers(c, {.inDevice = static_cast<int16_t>(choice.inDevice),
-                         .outDevice = static_cast<int16_t>(choice.outDevice),
-                         .syncDevice = static_cast<int16_t>(choice.syncDevice)});
-    s.midiInNames = choice.inNames;
-    s.midiOutNames = choice.outNames;
-    s.midiListsKept = true;
+    // A list the user did not touch keeps the stored device and the run's, whatever it showed (a
+    // device away at start-up, or not appeared yet, goes on being awaited).
+    s.storedMidiDevices = pickedDevices(choice, s.storedMidiDevices);
+    setDeviceNumbers(c, pickedDevices(choice, deviceNumbers(c)));
+    // An entry chosen is a position in the lists shown, which become the run's; with none chosen
+    // the lists are kept as a look keeps them.
+    const bool choseAny = std::ranges::any_of(choice.chosen, [](bool inList) { return inList; });
+    if (choseAny) {
+        s.midiInNames = choice.inNames;
+        s.midiOutNames = choice.outNames;
+    }
+    keepDeviceLists(s, choseAny ? KeepLists::nowAwaitingTheRest
+                                : KeepLists::onceEveryChosenListed);
     if (const auto delay = wholeBoxNumber(choice.syncOffsetText)) {
         c.syncOffset =
             static_cast<int16_t>(roundHalfEven(clampBox(choice.syncOffsetText, *delay, -4, 4)));
