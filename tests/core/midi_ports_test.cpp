@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -481,6 +482,115 @@ TEST(MidiInit, AStartBeforeTheDevicesOpensTheStoredOnesOnceAllAreListed) {
         EXPECT_EQ(deviceNumbers(t.session->midiConfig), c.stored) << c.name;
         EXPECT_EQ(t.log.named("showMessageBox"), std::vector<Call>{}) << c.name;
     }
+}
+
+// What the engine's ports and the input were opened on by one step ("" for no opening).
+struct Openings {
+    std::string sequencer;
+    std::string sync;
+    bool input = false;
+    bool operator==(const Openings&) const = default;
+    friend void PrintTo(const Openings& o, std::ostream* os) {
+        *os << "{sequencer \"" << o.sequencer << "\", sync \"" << o.sync << "\", input "
+            << (o.input ? "open" : "closed") << "}";
+    }
+};
+
+Openings openedSince(const test::TestCore& t, const test::Devices& d) {
+    const auto last = [&](const char* call) {
+        const std::vector<Call> calls = t.log.named(call);
+        return calls.empty() ? std::string{} : calls.back().text;
+    };
+    return {last("OpenMidiPort32"), last("OpenSyncPort32"), d.in.isOpen()};
+}
+
+struct PlayAwaitsCase {
+    const char* name;
+    MidiDeviceNumbers stored;
+    Appearing atPlay;  // listed when Play is pressed (`output`, `input` unused)
+    Openings played;   // opened by Play
+    Appearing later;   // appears while playing
+    Openings after;    // opened by the look that follows
+};
+
+// Started before the devices, with a chosen device that does not come: Play opens each chosen
+// device whose position is listed, whatever the others; the rest is awaited and opens when its
+// position is listed. Only start-up's warning is shown.
+TEST(MidiInit, PlayAfterAStartBeforeTheDevicesOpensWhatIsListedAndAwaitsTheRest) {
+    const PlayAwaitsCase cases[] = {
+        {"an input that is not there",
+         {.inDevice = 0, .outDevice = 0, .syncDevice = -1},
+         {{}, {"krec:in"}, "", false},
+         {"krec:in", "", false},
+         {{"kdev:out"}, {}, "", false},
+         {"", "", true}},
+        {"a sync output that is not there",
+         {.inDevice = -1, .outDevice = 0, .syncDevice = 1},
+         {{}, {"krec:in"}, "", false},
+         {"krec:in", "", false},
+         {{}, {"kfan:in"}, "", false},
+         {"", "kfan:in", false}},
+        {"a sequencer output that is not there",
+         {.inDevice = 0, .outDevice = 1, .syncDevice = -1},
+         {{"kdev:out"}, {"kfan:in"}, "", false},
+         {"", "", true},
+         {{}, {"krec:in"}, "", false},
+         {"krec:in", "", true}},
+    };
+    for (const PlayAwaitsCase& c : cases) {
+        test::TestCore t;
+        Devices d(0, 0);
+        Core core = withDevices(t, d);
+        t.engine.listing = &d.system;
+        setDeviceNumbers(t.session->midiConfig, c.stored);
+        d.system.setAnswering(false);
+        loadMidiDeviceLists(core);
+        MidiInit(core);
+        d.system.setAnswering(true);
+        for (const std::string& name : c.atPlay.inputs) d.system.addInputDevice(name);
+        for (const std::string& name : c.atPlay.outputs) d.system.addOutputDevice(name);
+        openAppearedMidiDevices(core);
+        EXPECT_EQ(openedSince(t, d), Openings{}) << c.name << ": a look waits for all";
+        t.log.clear();
+
+        reopenMidiPortsForPlay(core);
+        EXPECT_EQ(openedSince(t, d), c.played) << c.name << ", at Play";
+        EXPECT_NE(t.session->midiUnopened, 0) << c.name << ": the rest is awaited";
+
+        for (const std::string& name : c.later.inputs) d.system.addInputDevice(name);
+        for (const std::string& name : c.later.outputs) d.system.addOutputDevice(name);
+        t.log.clear();
+        openAppearedMidiDevices(core);
+        EXPECT_EQ(openedSince(t, d), c.after) << c.name << ", after it appeared";
+        EXPECT_EQ(t.session->midiUnopened, 0) << c.name;
+        EXPECT_EQ(deviceNumbers(t.session->midiConfig), c.stored) << c.name;
+        EXPECT_EQ(t.log.named("showMessageBox"), std::vector<Call>{}) << c.name;
+    }
+}
+
+// An input that a look opens later drops what the program does not handle, as one opened at
+// start-up does.
+TEST(MidiInit, AnInputOpenedLaterIsFilteredAsAtStartUp) {
+    test::TestCore t;
+    Devices d(0, 0);
+    Core core = withDevices(t, d);
+    configure(*t.session);
+    setDeviceNumbers(t.session->midiConfig, {.inDevice = 0, .outDevice = 0, .syncDevice = -1});
+    d.system.setAnswering(false);
+    loadMidiDeviceLists(core);
+    MidiInit(core);
+    d.system.setAnswering(true);
+    d.system.addOutputDevice("krec:in");
+    d.system.addInputDevice("kdev:out");
+    openAppearedMidiDevices(core);
+    ASSERT_TRUE(d.in.isOpen());
+    d.in.setMessageEvents(false);
+
+    d.system.inject(0, {0xB5, 7, 100});  // a controller off the control channel
+    d.system.inject(0, {0xC0, 3});       // a program change
+    d.system.inject(0, {0x90, 60, 100});  // a note on 103A's channel
+    EXPECT_EQ(d.in.queueCount(), 1);
+    EXPECT_EQ(d.in.currentMessage(), (MidiShortMessage{0x90, 60, 100}));
 }
 
 struct AppearCase {

@@ -252,6 +252,48 @@ TEST(MidiSetupOk, KelmoraCfgKeepsItsDevicesThroughAStartWithFewer) {
     EXPECT_EQ(deviceNumbers(s.config()), (MidiDeviceNumbers{0, 0, 1}));
 }
 
+struct AwaitedOkCase {
+    const char* name;
+    bool inputChosen;  // the controller's entry chosen in the input list, else nothing touched
+};
+
+// Started before the devices, with the stored sequencer output (position 1) not listed yet: OK
+// keeps it for the run as well as in kelmora.cfg, and the device opens once it is listed.
+TEST(MidiSetupOk, BeforeTheStoredDevicesAreListedGoesOnWaiting) {
+    const AwaitedOkCase cases[] = {{"nothing chosen", false}, {"the input chosen", true}};
+    for (const AwaitedOkCase& c : cases) {
+        Started s;
+        test::Devices d(0, 0);
+        Core core = test::withDevices(s.t, d);
+        s.t.engine.listing = &d.system;
+        const MidiDeviceNumbers stored{.inDevice = 0, .outDevice = 1, .syncDevice = -1};
+        s.t.session->storedMidiDevices = stored;
+        setDeviceNumbers(s.config(), stored);
+        d.system.setAnswering(false);
+        loadMidiDeviceLists(core);
+        MidiInit(core);
+        d.system.setAnswering(true);
+        d.system.addInputDevice("kdev:out");
+        d.system.addOutputDevice("alpha:in");
+
+        ASSERT_TRUE(mnuOptionsMidiSetup_Click(core)) << c.name;
+        MidiSetupChoice choice = activateMidiSetup(core);
+        EXPECT_EQ(choice.outDevice, -1) << c.name << ": not listed yet";
+        choice.chosen.at(static_cast<std::size_t>(MidiSetupList::ComboMidiIn)) = c.inputChosen;
+        midiSetupOk(core, choice, [] {});
+        EXPECT_EQ(deviceNumbers(s.config()), stored) << c.name;
+        EXPECT_EQ(s.t.session->storedMidiDevices, stored) << c.name;
+
+        d.system.addOutputDevice("krec:in");
+        s.t.log.clear();
+        openAppearedMidiDevices(core);
+        EXPECT_EQ(s.t.log.named("OpenMidiPort32"),
+                  (std::vector<Call>{{"OpenMidiPort32", {}, "krec:in"}}))
+            << c.name;
+        EXPECT_EQ(s.t.session->midiUnopened, 0) << c.name;
+    }
+}
+
 TEST(MidiSetupOk, NothingSelectedStoresNoneAndTheReopenWarns) {
     Started s;
     MidiSetupChoice choice = chosenInDialog(s.t.core, {-1, -1, -1}, "0");
