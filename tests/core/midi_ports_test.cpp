@@ -543,10 +543,7 @@ TEST(MidiInit, PlayAfterAStartBeforeTheDevicesOpensWhatIsListedAndAwaitsTheRest)
         Core core = withDevices(t, d);
         t.engine.listing = &d.system;
         setDeviceNumbers(t.session->midiConfig, c.stored);
-        d.system.setAnswering(false);
-        loadMidiDeviceLists(core);
-        MidiInit(core);
-        d.system.setAnswering(true);
+        test::startBeforeTheDevices(core, d.system);
         for (const std::string& name : c.atPlay.inputs) d.system.addInputDevice(name);
         for (const std::string& name : c.atPlay.outputs) d.system.addOutputDevice(name);
         openAppearedMidiDevices(core);
@@ -576,10 +573,7 @@ TEST(MidiInit, AnInputOpenedLaterIsFilteredAsAtStartUp) {
     Core core = withDevices(t, d);
     configure(*t.session);
     setDeviceNumbers(t.session->midiConfig, {.inDevice = 0, .outDevice = 0, .syncDevice = -1});
-    d.system.setAnswering(false);
-    loadMidiDeviceLists(core);
-    MidiInit(core);
-    d.system.setAnswering(true);
+    test::startBeforeTheDevices(core, d.system);
     d.system.addOutputDevice("krec:in");
     d.system.addInputDevice("kdev:out");
     openAppearedMidiDevices(core);

@@ -269,10 +269,7 @@ TEST(MidiSetupOk, BeforeTheStoredDevicesAreListedGoesOnWaiting) {
         const MidiDeviceNumbers stored{.inDevice = 0, .outDevice = 1, .syncDevice = -1};
         s.t.session->storedMidiDevices = stored;
         setDeviceNumbers(s.config(), stored);
-        d.system.setAnswering(false);
-        loadMidiDeviceLists(core);
-        MidiInit(core);
-        d.system.setAnswering(true);
+        test::startBeforeTheDevices(core, d.system);
         d.system.addInputDevice("kdev:out");
         d.system.addOutputDevice("alpha:in");
 

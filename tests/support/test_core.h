@@ -5,6 +5,7 @@
 
 #include "call_log.h"
 #include "core/core.h"
+#include "core/midi_ports.h"
 #include "fake_event_pump.h"
 #include "fake_hooks.h"
 #include "midi/loopback_system.h"
@@ -59,6 +60,14 @@ struct Devices {
 inline Core withDevices(TestCore& t, Devices& d) {
     return {*t.session, t.engine, t.panel,     t.mainWindow,   t.pump,
             d.in,       d.out,    t.midiSetup, t.folder.path()};
+}
+
+// Start-up while the MIDI system does not answer (no JACK server yet); it answers from then on.
+inline void startBeforeTheDevices(Core& core, LoopbackSystem& system) {
+    system.setAnswering(false);
+    loadMidiDeviceLists(core);
+    MidiInit(core);
+    system.setAnswering(true);
 }
 
 }  // namespace kelmora::test
