@@ -36,14 +36,17 @@ bool mnuOptionsMidiSetup_Click(Core& core);
 
 // Each showing: fills the dialog's lists with the device lists last read, and returns the run's
 // devices, brought into the kept lists (the fields themselves change, also when the dialog is then
-// cancelled; while no lists are kept a device not listed yet shows none), and the stored delay.
+// cancelled; a device not listed yet, while no lists are kept or while they grow, shows none), and
+// the stored delay.
 MidiSetupChoice activateMidiSetup(Core& core);
 
-// OK: closes the ports; kelmora.cfg's devices become those the user chose an entry for, the
-// others keep their stored numbers; the run takes the devices the dialog shows, in the lists it
-// shows, which are the run's from then on; stores the delay (a delay box that is not a number
-// keeps the stored delay; a number is limited to -4..4, the box showing the limit), sends it,
-// writes the configuration files, hides the dialog and reopens the ports on the new devices.
+// OK: closes the ports; in each list the user chose an entry in, kelmora.cfg's device and the
+// run's become the one shown, and the lists shown are the run's from then on (a device of a list
+// not chosen in that they do not list yet is awaited); the other lists keep their stored and
+// run's numbers, and with no entry chosen the lists are kept as a look keeps them. Stores the
+// delay (a delay box that is not a number keeps the stored delay; a number is limited to -4..4,
+// the box showing the limit), sends it, writes the configuration files, hides the dialog and
+// reopens the ports on the new devices.
 void midiSetupOk(Core& core, MidiSetupChoice& choice, const std::function<void()>& hide);
 
 }  // namespace kelmora
