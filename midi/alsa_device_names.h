@@ -7,8 +7,12 @@ namespace kelmora {
 
 // RtMidi names an ALSA sequencer port "Client:Port C:P", C and P being the numbers the sequencer
 // gave its client and port; a synth that restarts may come back under another client number.
-// Where the device called `name` is in `listed`: its exact name, else the first listed name that
-// is the same but for those numbers; -1 when none.
-int findAlsaDevice(const std::vector<std::string>& listed, const std::string& name);
+// Where the device called `name`, a device of the run's list `kept`, is in `listed`: its exact
+// name, else a port of the same name but for those numbers that no device of `kept` is called
+// exactly. Two units of one model are never found as one: the kept devices of that name that are
+// not listed exactly take, in kept order, those ports in listed order, one each (a name not in
+// `kept` comes first). -1 when none is left for it.
+int findAlsaDevice(const std::vector<std::string>& listed, const std::string& name,
+                   const std::vector<std::string>& kept);
 
 }  // namespace kelmora

@@ -178,7 +178,7 @@ DeviceListing RtMidiSystem::outputDevices() const {
 
 int RtMidiSystem::findDevice(const std::vector<std::string>& listed, const std::string& name,
                              const std::vector<std::string>& kept) const {
-    return api_ == MidiApi::alsa ? findAlsaDevice(listed, name)
+    return api_ == MidiApi::alsa ? findAlsaDevice(listed, name, kept)
                                  : MidiSystem::findDevice(listed, name, kept);
 }
 
