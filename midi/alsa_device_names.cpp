@@ -5,10 +5,14 @@
 #include <cstddef>
 #include <optional>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace kelmora {
 
 namespace {
+
+constexpr int kSteadyReadTries = 8;
 
 bool allDigits(std::string_view text) {
     return !text.empty() &&
@@ -33,6 +37,20 @@ std::optional<Numbered> splitNumbers(std::string_view name) {
         return std::nullopt;
     }
     return Numbered{name.substr(0, blank), numbers.substr(0, colon), numbers.substr(colon + 1)};
+}
+
+// Digits in numeric order, however many: fewer significant digits come first.
+std::pair<std::size_t, std::string_view> numeric(std::string_view digits) {
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    return {digits.size(), digits};
+}
+
+// The whole name last, so that names that differ only in leading zeros still have an order.
+auto orderKey(const std::string& name) {
+    const std::optional<Numbered> numbered = splitNumbers(name);
+    const std::string_view device = numbered ? numbered->device : std::string_view(name);
+    return std::tuple(device, numbered.has_value(), numeric(numbered ? numbered->client : ""),
+                      numeric(numbered ? numbered->port : ""), std::string_view(name));
 }
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
@@ -65,6 +83,21 @@ int findAlsaDevice(const std::vector<std::string>& listed, const std::string& na
         }
     }
     return -1;
+}
+
+void sortAlsaDevices(std::vector<std::string>& names) {
+    std::ranges::sort(names, {}, orderKey);
+}
+
+std::vector<std::string> readAlsaDevicesSteadily(
+    const std::function<std::vector<std::string>()>& read) {
+    std::vector<std::string> last = read();
+    for (int tries = 1; tries < kSteadyReadTries; ++tries) {
+        std::vector<std::string> again = read();
+        if (again == last) break;
+        last = std::move(again);
+    }
+    return last;
 }
 
 }  // namespace kelmora

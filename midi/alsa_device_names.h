@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,16 @@ namespace kelmora {
 // `kept` comes first). -1 when none is left for it.
 int findAlsaDevice(const std::vector<std::string>& listed, const std::string& name,
                    const std::vector<std::string>& kept);
+
+// Puts RtMidi's ALSA names in an order that does not depend on the order the clients started
+// in, which sets their numbers: by the name without its " C:P", then by client and port number;
+// a name without those numbers by the whole name.
+void sortAlsaDevices(std::vector<std::string>& names);
+
+// RtMidi reads the sequencer again for each port's name, so a list read while a port comes or
+// goes can double, skip or shift names. The list `read` gives twice in a row; after a bounded
+// number of reads that keep differing (a device that keeps coming and going), the last one.
+std::vector<std::string> readAlsaDevicesSteadily(
+    const std::function<std::vector<std::string>()>& read);
 
 }  // namespace kelmora

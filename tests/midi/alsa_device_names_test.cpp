@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -92,6 +93,81 @@ TEST(FindAlsaDevice, TwoUnitsOfOneModelAreNeverFoundAsOne) {
     }
     // A name not kept comes first among the units that are gone.
     EXPECT_EQ(findAlsaDevice({k129, k130, k131}, "Synth:Synth port 127:0", {k128, k129}), 1);
+}
+
+// The order the clients started in (their numbers) decides nothing but the order of units of one
+// name; numbers compare as numbers.
+TEST(SortAlsaDevices, ByNameWithoutNumbersThenClientThenPort) {
+    struct SortCase {
+        const char* name;
+        std::vector<std::string> names;
+        std::vector<std::string> sorted;
+    };
+    const SortCase cases[] = {
+        {"by name, not by client",
+         {"Synth:Synth port 128:0", "Keys:Keys 1 129:0", "Drums:Drums port 24:0"},
+         {"Drums:Drums port 24:0", "Keys:Keys 1 129:0", "Synth:Synth port 128:0"}},
+        {"one name: client, then port, as numbers",
+         {"Synth:Synth port 130:0", "Synth:Synth port 128:10", "Synth:Synth port 128:9",
+          "Synth:Synth port 24:0"},
+         {"Synth:Synth port 24:0", "Synth:Synth port 128:9", "Synth:Synth port 128:10",
+          "Synth:Synth port 130:0"}},
+        {"the numbers are not part of the name",
+         {"Synth:Synth 2 10:0", "Synth:Synth 9:0"},
+         {"Synth:Synth 9:0", "Synth:Synth 2 10:0"}},
+        {"a name without numbers by the whole name",
+         {"Synth port 1a:0", "Synth 20:0", "Synth", "Midi Through"},
+         {"Midi Through", "Synth", "Synth 20:0", "Synth port 1a:0"}},
+        {"numbers alike but for leading zeros: by the whole name",
+         {"Synth 10:0", "Synth 9:0", "Synth 010:0"},
+         {"Synth 9:0", "Synth 010:0", "Synth 10:0"}},
+    };
+    for (const SortCase& c : cases) {
+        std::vector<std::string> names = c.names;
+        sortAlsaDevices(names);
+        EXPECT_EQ(names, c.sorted) << c.name;
+        // The same whatever order they came in.
+        std::ranges::reverse(names);
+        sortAlsaDevices(names);
+        EXPECT_EQ(names, c.sorted) << c.name << ", reversed";
+    }
+}
+
+// Reads scripted one after another; the last one again once they run out.
+std::vector<std::string> readEach(const std::vector<std::vector<std::string>>& reads, int& count) {
+    const auto i = std::min<std::size_t>(static_cast<std::size_t>(count), reads.size() - 1);
+    ++count;
+    return reads[i];
+}
+
+TEST(ReadAlsaDevicesSteadily, TakesTheListTwoReadsInARowAgreeOn) {
+    struct ReadCase {
+        const char* name;
+        std::vector<std::vector<std::string>> reads;
+        std::vector<std::string> list;
+        int readsTaken;
+    };
+    const std::vector<std::string> both = {"Keys 24:0", "Synth 128:0"};
+    const ReadCase cases[] = {
+        {"steady", {both}, both, 2},
+        {"a name doubled while a port came", {{"Keys 24:0", "Keys 24:0"}, both}, both, 3},
+        {"a port went, then came back", {{"Keys 24:0"}, both}, both, 3},
+        {"an empty read is a read", {{}, {}}, {}, 2},
+    };
+    for (const ReadCase& c : cases) {
+        int count = 0;
+        EXPECT_EQ(readAlsaDevicesSteadily([&] { return readEach(c.reads, count); }), c.list)
+            << c.name;
+        EXPECT_EQ(count, c.readsTaken) << c.name;
+    }
+    // A device that keeps coming and going: a bounded number of reads, the last taken.
+    int count = 0;
+    const std::vector<std::string> last = readAlsaDevicesSteadily([&] {
+        ++count;
+        return count % 2 == 0 ? both : std::vector<std::string>{"Keys 24:0"};
+    });
+    EXPECT_LT(count, 100);
+    EXPECT_EQ(last, count % 2 == 0 ? both : std::vector<std::string>{"Keys 24:0"});
 }
 
 }  // namespace
