@@ -63,9 +63,8 @@ void EngineCore::apply(const EngineCommand& command, TickOutput& out) {
             break;
         case EngineOp::OpenMidiPort32:
             endNotes(seq);
-            seqDevice_ = std::max(a[0], -1);
+            openSequencerPort(std::max(a[0], -1));
             forgetSent(0, kKnobs - 1);
-            if (seqDevice_ >= 0) portJoined(EnginePort::Sequencer);
             break;
         case EngineOp::OpenSyncPort32:
             syncDevice_ = std::max(a[0], -1);
@@ -236,6 +235,19 @@ void EngineCore::portRejoined(EnginePort port) {
 
 void EngineCore::portJoined(EnginePort port) {
     joined_[static_cast<std::size_t>(port)] = true;
+}
+
+void EngineCore::openSequencerPort(int device) {
+    const bool syncHadTheClock = syncIsSeparate() && device == syncDevice_;
+    seqDevice_ = device;
+    if (syncHadTheClock) {
+        // The device hears the clock already: it moves over without a gap, and only a join
+        // still due goes with it, so the device joins once.
+        joined_[static_cast<std::size_t>(EnginePort::Sequencer)] =
+            std::exchange(joined_[static_cast<std::size_t>(EnginePort::Sync)], false);
+    } else if (device >= 0) {
+        portJoined(EnginePort::Sequencer);
+    }
 }
 
 void EngineCore::start(TickOutput& out) {

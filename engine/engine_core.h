@@ -53,7 +53,9 @@
 // again (portRejoined), while running gets Song Position Pointer and Continue just before the next
 // clock that begins a 16th, so that a device following the clock joins in step: the position is
 // that 16th's, counted from the run's start position as the song counts (in pattern mode from 0,
-// modulo 16384); one that joins before the run's first clock gets the run's start. A device
+// modulo 16384); one that joins before the run's first clock gets the run's start. A sequencer
+// port that opens on the device the sync port carries the clock to does not join anew: it takes
+// the sync port's join if that is still due, so the device joins once. A device
 // connected again gets Stop 0xFC first, at the start of the next tick, before any clock: it lost
 // its connection while running and never heard a Stop, so it would take the clocks as steps from
 // where it was (once per device: not on a sync port that is the sequencer port's device). The
@@ -142,6 +144,8 @@ private:
 
     // A port that opens while running: Song Position Pointer and Continue at the next 16th.
     void portJoined(EnginePort port);
+    // Joins, unless the sync port carried the clock to that device: then takes its join.
+    void openSequencerPort(int device);
     // Stop to each port whose device was connected again since the last tick.
     void stopRejoined(TickOutput& out);
 

@@ -2,20 +2,32 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <optional>
 #include <string_view>
+#include <tuple>
+#include <utility>
 
 namespace kelmora {
 
 namespace {
+
+constexpr int kSteadyReadTries = 8;
 
 bool allDigits(std::string_view text) {
     return !text.empty() &&
            std::ranges::all_of(text, [](unsigned char c) { return std::isdigit(c) != 0; });
 }
 
-// The name without its trailing " C:P"; nothing for a name that does not end so.
-std::optional<std::string_view> withoutNumbers(std::string_view name) {
+// A name split at its trailing " C:P".
+struct Numbered {
+    std::string_view device;
+    std::string_view client;
+    std::string_view port;
+};
+
+// Nothing for a name that does not end in " C:P".
+std::optional<Numbered> splitNumbers(std::string_view name) {
     const std::size_t blank = name.rfind(' ');
     if (blank == std::string_view::npos) return std::nullopt;
     const std::string_view numbers = name.substr(blank + 1);
@@ -24,21 +36,68 @@ std::optional<std::string_view> withoutNumbers(std::string_view name) {
         !allDigits(numbers.substr(colon + 1))) {
         return std::nullopt;
     }
-    return name.substr(0, blank);
+    return Numbered{name.substr(0, blank), numbers.substr(0, colon), numbers.substr(colon + 1)};
+}
+
+// Digits in numeric order, however many: fewer significant digits come first.
+std::pair<std::size_t, std::string_view> numeric(std::string_view digits) {
+    digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+    return {digits.size(), digits};
+}
+
+// The whole name last, so that names that differ only in leading zeros still have an order.
+auto orderKey(const std::string& name) {
+    const std::optional<Numbered> numbered = splitNumbers(name);
+    const std::string_view device = numbered ? numbered->device : std::string_view(name);
+    return std::tuple(device, numbered.has_value(), numeric(numbered ? numbered->client : ""),
+                      numeric(numbered ? numbered->port : ""), std::string_view(name));
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::ranges::find(names, name) != names.end();
 }
 
 }  // namespace
 
-int findAlsaDevice(const std::vector<std::string>& listed, const std::string& name) {
+int findAlsaDevice(const std::vector<std::string>& listed, const std::string& name,
+                   const std::vector<std::string>& kept) {
     if (name.empty()) return -1;
-    const auto index = [&](auto found) {
-        return found == listed.end() ? -1 : static_cast<int>(found - listed.begin());
+    if (const auto exact = std::ranges::find(listed, name); exact != listed.end()) {
+        return static_cast<int>(exact - listed.begin());
+    }
+    const std::optional<Numbered> numbered = splitNumbers(name);
+    if (!numbered) return -1;
+    const auto sameDevice = [&](const std::string& other) {
+        const std::optional<Numbered> o = splitNumbers(other);
+        return o && o->device == numbered->device;
     };
-    if (const int exact = index(std::ranges::find(listed, name)); exact >= 0) return exact;
-    const std::optional<std::string_view> device = withoutNumbers(name);
-    if (!device) return -1;
-    return index(std::ranges::find_if(
-        listed, [&](const std::string& other) { return withoutNumbers(other) == device; }));
+    // Its place among the kept units of this name that are not listed exactly.
+    const auto keptAt = std::ranges::find(kept, name);
+    auto gone = keptAt == kept.end() ? 0 : std::count_if(kept.begin(), keptAt, [&](const auto& k) {
+        return sameDevice(k) && !contains(listed, k);
+    });
+    // The ports of this name that no kept unit is listed under, in listed order.
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        if (sameDevice(listed[i]) && !contains(kept, listed[i]) && gone-- == 0) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void sortAlsaDevices(std::vector<std::string>& names) {
+    std::ranges::sort(names, {}, orderKey);
+}
+
+std::vector<std::string> readAlsaDevicesSteadily(
+    const std::function<std::vector<std::string>()>& read) {
+    std::vector<std::string> last = read();
+    for (int tries = 1; tries < kSteadyReadTries; ++tries) {
+        std::vector<std::string> again = read();
+        if (again == last) break;
+        last = std::move(again);
+    }
+    return last;
 }
 
 }  // namespace kelmora

@@ -54,8 +54,9 @@ public:
 
 // The devices of one MIDI system. The lists number the devices present now, in an order that
 // depends only on the devices present; a device is opened by the name it is listed under now
-// (found by listedName), so what opens is that device wherever it is listed, or nothing. The lists and openInput belong to the window thread; openOutPort may run on any
-// thread. The system outlives what it opened.
+// (found by listedName), so what opens is that device wherever it is listed, or nothing. The
+// lists and openInput belong to the window thread; openOutPort may run on any thread. The system
+// outlives what it opened.
 class MidiSystem {
 public:
     virtual ~MidiSystem() = default;

@@ -86,8 +86,20 @@ Listed listed(RtMidi& midi) {
     return devices;
 }
 
-DeviceListing listing(RtMidi* midi) {
-    return midi == nullptr ? DeviceListing{} : DeviceListing{listed(*midi).names};
+// In an order that depends only on the devices present, so that a stored position names the
+// same device whatever order they came up in.
+DeviceListing listing(RtMidi* midi, std::optional<MidiApi> api) {
+    if (midi == nullptr || !api) return std::nullopt;
+    const auto names = [midi] { return listed(*midi).names; };
+    if (*api == MidiApi::jack) {
+        // Read once: each read without a server retries the connection, which leaks (answers).
+        std::vector<std::string> jackNames = names();
+        std::ranges::sort(jackNames);
+        return jackNames;
+    }
+    std::vector<std::string> alsaNames = readAlsaDevicesSteadily(names);
+    sortAlsaDevices(alsaNames);
+    return alsaNames;
 }
 
 // RtMidi opens by port number, so nothing is opened that the list does not show (RtMidi's JACK
@@ -169,16 +181,16 @@ RtMidiSystem::RtMidiSystem(std::optional<MidiApi> wanted) {
 RtMidiSystem::~RtMidiSystem() = default;
 
 DeviceListing RtMidiSystem::inputDevices() const {
-    return listing(inputList_.get());
+    return listing(inputList_.get(), api_);
 }
 
 DeviceListing RtMidiSystem::outputDevices() const {
-    return listing(outputList_.get());
+    return listing(outputList_.get(), api_);
 }
 
 int RtMidiSystem::findDevice(const std::vector<std::string>& listed, const std::string& name,
                              const std::vector<std::string>& kept) const {
-    return api_ == MidiApi::alsa ? findAlsaDevice(listed, name)
+    return api_ == MidiApi::alsa ? findAlsaDevice(listed, name, kept)
                                  : MidiSystem::findDevice(listed, name, kept);
 }
 

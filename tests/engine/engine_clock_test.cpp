@@ -193,6 +193,65 @@ INSTANTIATE_TEST_SUITE_P(
         // The sequencer port's device: it carries no clock of its own.
         JoinCase{false, 0, 0, 13, kSync, "Out 0", {}}));
 
+struct BothPortsCase {
+    EnginePort first;  // opens 13 ticks into the run, the other `between` ticks later
+    const char* firstDevice;
+    int between;
+    const char* secondDevice;
+    // Each port's messages but the clock, from its opening to 8 ticks after the second opening.
+    std::vector<Sent> seq;
+    std::vector<Sent> sync;
+};
+
+class EngineBothPorts : public EngineFixture,
+                        public ::testing::WithParamInterface<BothPortsCase> {};
+
+// After a Play that failed, the ports open one by one while running. A device that is both
+// outputs hears the clock through the sync port until the sequencer port takes it over, so it
+// joins once; two devices join each.
+TEST_P(EngineBothPorts, ADeviceOnBothPortsJoinsOnce) {
+    const BothPortsCase& c = GetParam();
+    const auto open = [this](EnginePort port, const char* device) {
+        port == kSync ? engine.OpenSyncPort32(device) : engine.OpenMidiPort32(device);
+    };
+    engine.CloseMidiPort32();
+    engine.StartKelmoraTimer32(17, 0);
+    runTicks(13);
+    clearLogs();
+    open(c.first, c.firstDevice);
+    runTicks(c.between);
+    const EnginePort second = c.first == kSync ? kSeq : kSync;
+    std::vector<Sent>& secondLog = second == kSeq ? seq : sync;
+    secondLog.clear();  // sent while it was closed
+    open(second, c.secondDevice);
+    runTicks(8);
+    EXPECT_EQ(transport(seq), c.seq);
+    EXPECT_EQ(transport(sync), c.sync);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EngineBothPorts,
+    ::testing::Values(
+        // Across a 16th: the sync port's join is the device's only one.
+        BothPortsCase{kSync, "Out 0", 7, "Out 0", {}, {{18, {0xF2, 3, 0}}, {18, {0xFB}}}},
+        // Within one: the sequencer port takes the join that is due.
+        BothPortsCase{kSync, "Out 0", 2, "Out 0", {{18, {0xF2, 3, 0}}, {18, {0xFB}}}, {}},
+        // The other order: the sync port on the sequencer port's device carries no clock.
+        BothPortsCase{kSeq, "Out 0", 7, "Out 0", {{18, {0xF2, 3, 0}}, {18, {0xFB}}}, {}},
+        // Two devices.
+        BothPortsCase{kSync,
+                      "Out 1",
+                      7,
+                      "Out 0",
+                      {{24, {0xF2, 4, 0}}, {24, {0xFB}}},
+                      {{18, {0xF2, 3, 0}}, {18, {0xFB}}}},
+        BothPortsCase{kSeq,
+                      "Out 0",
+                      7,
+                      "Out 1",
+                      {{18, {0xF2, 3, 0}}, {18, {0xFB}}},
+                      {{24, {0xF2, 4, 0}}, {24, {0xFB}}}}));
+
 struct RejoinCase {
     const char* syncDevice;
     std::vector<EnginePort> rejoined;  // as the ports of one device tell it, each once
