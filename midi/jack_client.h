@@ -1,0 +1,190 @@
+#pragma once
+
+#include <jack/jack.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "jack_cycle_reading.h"
+#include "jack_placement.h"
+#include "jack_system.h"
+#include "realtime_ring.h"
+
+namespace kelmora {
+
+class MidiInputQueue;
+
+// One JACK client with a fixed set of ports, made once: JACK's process thread finds everything it
+// uses in place for as long as the client is active. The window thread opens, connects and closes;
+// each port's one sending thread pushes into its sender's ring; JACK's notification thread keeps
+// the registered names and the output ports' connected state.
+class JackClient {
+public:
+    static constexpr std::size_t kOutPorts = 4;  // JACK ports, one per device in use
+    // The engine's two ports and the output control.
+    static constexpr std::size_t kSendersPerPort = 4;
+    static constexpr std::size_t kInPorts = 2;
+
+    // A message handed over for one output port.
+    struct Stamped {
+        int64_t ns = 0;
+        std::array<uint8_t, 3> bytes{};
+        uint8_t size = 0;
+        // For a timed message, the port's rejoins its sender had taken: handed over before the
+        // latest, it is not played to the device that came back. None for one sent at once.
+        std::optional<uint32_t> rejoins;
+    };
+
+    // nullptr when no server lets the client in.
+    static std::shared_ptr<JackClient> open(JackReports& reports);
+    ~JackClient();
+    JackClient(const JackClient&) = delete;
+    JackClient& operator=(const JackClient&) = delete;
+
+    // Ends the connection to a server that has gone: JACK opens no new client while one of a
+    // lost server is still open. The ports still open on this client go on dropping what they
+    // are given until they close.
+    void closeLost();
+
+    bool lost() const { return lost_.load(std::memory_order_acquire); }
+    std::atomic<uint64_t>& dropped() { return reports_.dropped; }
+
+    // The MIDI ports of the other clients: `inputs` = those that send to us (our input devices).
+    DeviceListing devices(bool inputs) const;
+
+    // Connects again each port in use that is not connected to its device (gone and back, or
+    // taken off by someone else); false when a device is still missing or the server has gone.
+    bool reconnect();
+    // Connects again only the ports whose device registered its port again since (its client
+    // came back): a connection someone removed from a device that stayed stays removed.
+    void reconnectReturned();
+    // Keeps the client in JACK's graph, with nothing open too, so that it hears of the devices
+    // that appear.
+    void stayActive(bool on);
+
+    // A sender on the port connected to `device`, connecting a free port first; -1s when none.
+    std::pair<int, int> openSender(const std::string& device);
+    const std::atomic<uint32_t>& rejoins(int slot) const { return outs_[slot].rejoins; }
+    void send(int slot, int sender, const Stamped& message);
+    // What the sender still holds goes out first; the last sender of a port disconnects it.
+    void closeSender(int slot, int sender);
+
+    // The input slot connected from `device`, whose messages go to `queue`; -1 when none.
+    int openInput(const std::string& device, MidiInputQueue& queue);
+    // Returns once JACK's process thread no longer delivers to the queue.
+    void closeInput(int slot);
+
+private:
+    // Far more than the lead and the busiest JACK period hold: a tick sends at most a few dozen
+    // messages.
+    static constexpr std::size_t kRingMessages = 1024;
+
+    enum class SenderState : uint8_t { free, open, closing };
+
+    // One sending thread's messages to one JACK port.
+    struct Sender {
+        RealtimeRing<Stamped> ring{kRingMessages};
+        std::atomic<SenderState> state{SenderState::free};
+
+        // JACK's process thread: the first message still to play now that the port's device
+        // has rejoined `rejoins` times; the ones handed over before the sender took the latest
+        // go.
+        const Stamped* next(uint32_t rejoins);
+    };
+
+    struct OutSlot {
+        std::atomic<jack_port_t*> port{nullptr};
+        // What the port is connected to: written by the window thread under the names lock.
+        std::string device;
+        bool returned = false;  // its device registered its port again, not yet connected to
+        std::array<Sender, kSendersPerPort> senders;
+        // Whether the port is connected to its device, and how many times it went from not
+        // connected to connected since it was first connected, whoever connected it
+        // (markConnected()).
+        std::atomic<bool> connected{false};
+        std::atomic<uint32_t> rejoins{0};
+    };
+
+    struct InSlot {
+        std::atomic<jack_port_t*> port{nullptr};
+        std::atomic<MidiInputQueue*> queue{nullptr};
+        std::string device;
+        bool returned = false;
+    };
+
+    JackClient(jack_client_t* client, JackReports& reports) : client_(client), reports_(reports) {}
+
+    // In JACK's graph only while a port is in use: JACK would otherwise wake an idle client, one
+    // that only reads the device lists, every period.
+    bool activate();
+    void deactivateWhenIdle();
+    // The notification thread compares a port's connections with the device.
+    void setDevice(OutSlot& out, std::string device);
+    static bool isIdle(const OutSlot& out);
+    void disconnectOut(OutSlot& out);
+    // Connects the slot's port to its device when it is not connected.
+    template <typename Slot>
+    bool reachAgain(Slot& slot);
+    // A device that is listed but cannot be connected yet (its client has not activated) is
+    // tried again when the graph changes.
+    void failedToReach(const std::string& device);
+    bool listed(const std::string& device) const;
+    void awaitActivation() { awaitingGraph_.store(true, std::memory_order_release); }
+    jack_port_t* portOf(std::atomic<jack_port_t*>& slot, const std::string& name,
+                        unsigned long flags);
+    int outSlotFor(const std::string& device);
+    // A port connected to its device, by the program or as JACK tells: a rejoin when it was not.
+    // Marked before counted, so that a sender that takes the rejoin finds the port connected.
+    static void markConnected(OutSlot& out);
+
+    // JACK's notification thread (a lost server may be told on the process thread too).
+    static void shutDown(jack_status_t code, const char* reason, void* arg);
+    static void portRegistered(jack_port_id_t id, int registered, void* arg);
+    static int graphChanged(void* arg);
+    static void portsConnected(jack_port_id_t a, jack_port_id_t b, int connect, void* arg);
+    void tellDeviceAppeared() { reports_.tell(&MidiConnectionListener::deviceAppeared); }
+
+    // JACK's process thread: no lock, no allocation, no wait.
+    //
+    // Each cycle it writes, per output port, the messages due in the cycle, earliest first across
+    // the port's senders, and delivers each input port's messages to its queue. What it drops:
+    // - a timed message (sendAt) handed over before its sender took the port's latest rejoin,
+    //   as soon as it is at the front of its ring: the sender's bringing the device in step
+    //   (Stop first) is what the device that came back hears first;
+    // - a timed message due while the port is not marked connected to its device: JACK may run a
+    //   cycle on the graph that connects it again before the rejoin is counted, which would play
+    //   what was handed over before it;
+    // - a message that finds no room in JACK's buffer (counted).
+    // A message sent at once (send()) always plays.
+    static int process(jack_nframes_t frames, void* arg);
+    JackCycle cycle(jack_nframes_t frames);
+    static bool reachesDevice(const OutSlot& out, const Stamped& message);
+    void writeDue(OutSlot& out, void* buffer, const JackCycle& c);
+
+    jack_client_t* client_;
+    JackReports& reports_;
+    JackCycleReader cycleReader_;  // JACK's process thread's alone
+    // The window thread's alone.
+    bool active_ = false;
+    bool staying_ = false;
+    bool closed_ = false;
+    // Guards the output slots' devices for the notification thread, and the port names it
+    // gathers for the window thread.
+    std::mutex names_;
+    std::vector<std::string> registered_;
+    std::atomic<bool> awaitingGraph_{false};
+    std::atomic<bool> lost_{false};
+    std::atomic<uint64_t> cycles_{0};
+    std::array<OutSlot, kOutPorts> outs_;
+    std::array<InSlot, kInPorts> ins_;
+};
+
+}  // namespace kelmora
