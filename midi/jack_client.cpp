@@ -136,6 +136,10 @@ std::pair<int, int> JackClient::openSender(const std::string& device) {
     return {-1, -1};
 }
 
+uint32_t JackClient::rejoins(int slot) const {
+    return Reach{outs_[slot].reach.load(std::memory_order_acquire)}.rejoins();
+}
+
 void JackClient::send(int slot, int sender, const Stamped& message) {
     if (!outs_[slot].senders[sender].ring.push(message)) {
         reports_.dropped.fetch_add(1, std::memory_order_relaxed);
@@ -216,7 +220,7 @@ bool JackClient::isIdle(const OutSlot& out) {
 
 void JackClient::disconnectOut(OutSlot& out) {
     if (out.device.empty()) return;
-    out.connected.store(false, std::memory_order_relaxed);
+    markDisconnected(out);
     if (!lost() && listed(out.device)) {
         jack_disconnect(client_, jack_port_name(out.port.load()), out.device.c_str());
     }
@@ -232,7 +236,7 @@ bool JackClient::reachAgain(Slot& slot) {
     const bool there = listed(slot.device);
     if (!there || jack_port_connected_to(port, slot.device.c_str()) <= 0) {
         // Whether JACK has told of the loss yet or not (the device's port may be gone).
-        if constexpr (sending) slot.connected.store(false, std::memory_order_relaxed);
+        if constexpr (sending) markDisconnected(slot);
         const char* own = jack_port_name(port);
         const char* from = sending ? own : slot.device.c_str();
         const char* to = sending ? slot.device.c_str() : own;
@@ -274,9 +278,9 @@ int JackClient::outSlotFor(const std::string& device) {
         setDevice(out, device);
         // Before connecting: JACK may tell of the connection before jack_connect returns, and
         // the first connection is no rejoin.
-        out.connected.store(true, std::memory_order_relaxed);
+        out.reach.fetch_or(Reach::kConnected, std::memory_order_release);
         if (jack_connect(client_, jack_port_name(port), device.c_str()) != 0) {
-            out.connected.store(false, std::memory_order_relaxed);
+            markDisconnected(out);
             setDevice(out, {});
             return -1;
         }
@@ -286,7 +290,15 @@ int JackClient::outSlotFor(const std::string& device) {
 }
 
 void JackClient::markConnected(OutSlot& out) {
-    if (!out.connected.exchange(true)) out.rejoins.fetch_add(1, std::memory_order_release);
+    uint64_t word = out.reach.load(std::memory_order_relaxed);
+    while (!Reach{word}.connected() &&
+           !out.reach.compare_exchange_weak(word, (word | Reach::kConnected) + Reach::kRejoin,
+                                            std::memory_order_release, std::memory_order_relaxed)) {
+    }
+}
+
+void JackClient::markDisconnected(OutSlot& out) {
+    out.reach.fetch_and(~Reach::kConnected, std::memory_order_release);
 }
 
 void JackClient::shutDown(jack_status_t /*code*/, const char* /*reason*/, void* arg) {
@@ -331,7 +343,7 @@ void JackClient::portsConnected(jack_port_id_t a, jack_port_id_t b, int connect,
         if (out.device.empty() || out.port.load(std::memory_order_acquire) != from) continue;
         if (toName != nullptr && out.device != toName) continue;
         if (connect == 0) {
-            out.connected.store(false, std::memory_order_relaxed);
+            markDisconnected(out);
         } else if (toName != nullptr) {
             markConnected(out);
         }
@@ -371,31 +383,33 @@ JackCycle JackClient::cycle(jack_nframes_t frames) {
     return placeCycle(frames, jack_get_sample_rate(client_), reading.estimate, reading.wakeUpNs);
 }
 
-const JackClient::Stamped* JackClient::Sender::next(uint32_t rejoins) {
+bool JackClient::Reach::stale(const Stamped& message) const {
+    // The sender may have taken a rejoin after the cycle read the word: older only.
+    return message.rejoins.has_value() && static_cast<int32_t>(rejoins() - *message.rejoins) > 0;
+}
+
+bool JackClient::Reach::plays(const Stamped& message) const {
+    return !message.rejoins.has_value() || connected();
+}
+
+const JackClient::Stamped* JackClient::Sender::next(const Reach& reach) {
     for (const Stamped* m = ring.front(); m != nullptr; m = ring.front()) {
-        // The sender may have taken a rejoin after this thread read the count: older only.
-        if (!m->rejoins.has_value() || static_cast<int32_t>(rejoins - *m->rejoins) <= 0) {
-            return m;
-        }
+        if (!reach.stale(*m)) return m;
         Stamped stale;
         ring.pop(stale);
     }
     return nullptr;
 }
 
-bool JackClient::reachesDevice(const OutSlot& out, const Stamped& message) {
-    return !message.rejoins.has_value() || out.connected.load(std::memory_order_acquire);
-}
-
 void JackClient::writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
-    const uint32_t rejoins = out.rejoins.load(std::memory_order_relaxed);
+    const Reach reach{out.reach.load(std::memory_order_acquire)};
     jack_nframes_t last = 0;
     for (;;) {
         Sender* earliest = nullptr;
         const Stamped* head = nullptr;
         for (Sender& s : out.senders) {
             if (s.state.load(std::memory_order_acquire) == SenderState::free) continue;
-            const Stamped* m = s.next(rejoins);
+            const Stamped* m = s.next(reach);
             if (m != nullptr && (head == nullptr || m->ns < head->ns)) {
                 earliest = &s;
                 head = m;
@@ -404,7 +418,7 @@ void JackClient::writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
         if (earliest == nullptr) break;
         const int64_t frame = frameOf(head->ns, c);
         if (frame >= c.frames) break;
-        if (reachesDevice(out, *head)) {
+        if (reach.plays(*head)) {
             if (frame < 0) reports_.late.fetch_add(1, std::memory_order_relaxed);
             // JACK takes a port's events in time order only.
             last = std::max(last, static_cast<jack_nframes_t>(std::max<int64_t>(frame, 0)));

@@ -25,7 +25,7 @@ class MidiInputQueue;
 // One JACK client with a fixed set of ports, made once: JACK's process thread finds everything it
 // uses in place for as long as the client is active. The window thread opens, connects and closes;
 // each port's one sending thread pushes into its sender's ring; JACK's notification thread keeps
-// the registered names and the output ports' connected state.
+// the registered names and the output ports' connection state.
 class JackClient {
 public:
     static constexpr std::size_t kOutPorts = 4;  // JACK ports, one per device in use
@@ -72,7 +72,8 @@ public:
 
     // A sender on the port connected to `device`, connecting a free port first; -1s when none.
     std::pair<int, int> openSender(const std::string& device);
-    const std::atomic<uint32_t>& rejoins(int slot) const { return outs_[slot].rejoins; }
+    // How many times the slot's port went from not connected to connected to its device.
+    uint32_t rejoins(int slot) const;
     void send(int slot, int sender, const Stamped& message);
     // What the sender still holds goes out first; the last sender of a port disconnects it.
     void closeSender(int slot, int sender);
@@ -89,15 +90,32 @@ private:
 
     enum class SenderState : uint8_t { free, open, closing };
 
+    // An output port's connections as JACK's process thread needs them, in one word
+    // (OutSlot::reach) that each cycle reads once, so that no part of it is older than another:
+    // whether the port is connected to its device, and how many times it went from not connected
+    // to connected to its device since it was first connected, whoever connected it
+    // (markConnected()).
+    struct Reach {
+        static constexpr uint64_t kConnected = 1;
+        // The count is the upper half, where it wraps around alone.
+        static constexpr uint64_t kRejoin = uint64_t{1} << 32;
+
+        uint64_t word = 0;
+
+        bool connected() const { return (word & kConnected) != 0; }
+        uint32_t rejoins() const { return static_cast<uint32_t>(word >> 32); }
+        // What the process thread does with a message: see process().
+        bool stale(const Stamped& message) const;
+        bool plays(const Stamped& message) const;
+    };
+
     // One sending thread's messages to one JACK port.
     struct Sender {
         RealtimeRing<Stamped> ring{kRingMessages};
         std::atomic<SenderState> state{SenderState::free};
 
-        // JACK's process thread: the first message still to play now that the port's device
-        // has rejoined `rejoins` times; the ones handed over before the sender took the latest
-        // go.
-        const Stamped* next(uint32_t rejoins);
+        // JACK's process thread: the first message that `reach` does not drop unplayed.
+        const Stamped* next(const Reach& reach);
     };
 
     struct OutSlot {
@@ -106,11 +124,10 @@ private:
         std::string device;
         bool returned = false;  // its device registered its port again, not yet connected to
         std::array<Sender, kSendersPerPort> senders;
-        // Whether the port is connected to its device, and how many times it went from not
-        // connected to connected since it was first connected, whoever connected it
-        // (markConnected()).
-        std::atomic<bool> connected{false};
-        std::atomic<uint32_t> rejoins{0};
+        // Written off the process thread only: by the window thread where it connects and
+        // disconnects, and by JACK's notification thread.
+        std::atomic<uint64_t> reach{0};
+        static_assert(std::atomic<uint64_t>::is_always_lock_free);
     };
 
     struct InSlot {
@@ -141,9 +158,11 @@ private:
     jack_port_t* portOf(std::atomic<jack_port_t*>& slot, const std::string& name,
                         unsigned long flags);
     int outSlotFor(const std::string& device);
-    // A port connected to its device, by the program or as JACK tells: a rejoin when it was not.
-    // Marked before counted, so that a sender that takes the rejoin finds the port connected.
+    // A port connected to its device, by the program or as JACK tells: a rejoin when it was not,
+    // counted in the same change of the word, so that a cycle that finds the port connected
+    // finds the rejoin counted too.
     static void markConnected(OutSlot& out);
+    static void markDisconnected(OutSlot& out);
 
     // JACK's notification thread (a lost server may be told on the process thread too).
     static void shutDown(jack_status_t code, const char* reason, void* arg);
@@ -152,21 +171,21 @@ private:
     static void portsConnected(jack_port_id_t a, jack_port_id_t b, int connect, void* arg);
     void tellDeviceAppeared() { reports_.tell(&MidiConnectionListener::deviceAppeared); }
 
-    // JACK's process thread: no lock, no allocation, no wait.
+    // JACK's process thread: no lock, no allocation, no wait, no lookup of a name.
     //
-    // Each cycle it writes, per output port, the messages due in the cycle, earliest first across
-    // the port's senders, and delivers each input port's messages to its queue. What it drops:
-    // - a timed message (sendAt) handed over before its sender took the port's latest rejoin,
-    //   as soon as it is at the front of its ring: the sender's bringing the device in step
-    //   (Stop first) is what the device that came back hears first;
-    // - a timed message due while the port is not marked connected to its device: JACK may run a
-    //   cycle on the graph that connects it again before the rejoin is counted, which would play
-    //   what was handed over before it;
-    // - a message that finds no room in JACK's buffer (counted).
-    // A message sent at once (send()) always plays.
+    // Each cycle it reads each output port's Reach once and writes the port's messages due in
+    // the cycle, earliest first across its senders; it delivers each input port's messages to
+    // its queue.
+    // - A message sent at once (send()) always plays.
+    // - A timed message (sendAt) handed over before its sender took the latest rejoin is dropped
+    //   as soon as it is at the front of its ring, so that the sender's bringing the device in
+    //   step (Stop first) is what the device that came back hears first; and one due while the
+    //   port is not marked connected to its device is dropped, as JACK may run a cycle on the
+    //   graph that connects it again before the rejoin is counted, which would play what was
+    //   handed over before it.
+    // A message that finds no room in JACK's buffer is dropped and counted.
     static int process(jack_nframes_t frames, void* arg);
     JackCycle cycle(jack_nframes_t frames);
-    static bool reachesDevice(const OutSlot& out, const Stamped& message);
     void writeDue(OutSlot& out, void* buffer, const JackCycle& c);
 
     jack_client_t* client_;

@@ -42,7 +42,7 @@ public:
           slot_(slot),
           sender_(sender),
           leadNs_(leadNs),
-          rejoinsSeen_(client_->rejoins(slot).load(std::memory_order_relaxed)) {}
+          rejoinsSeen_(client_->rejoins(slot)) {}
     ~JackOutPort() override { client_->closeSender(slot_, sender_); }
     JackOutPort(const JackOutPort&) = delete;
     JackOutPort& operator=(const JackOutPort&) = delete;
@@ -53,7 +53,7 @@ public:
     }
     int64_t leadNs() const override { return leadNs_; }
     bool takeRejoined() override {
-        const uint32_t rejoins = client_->rejoins(slot_).load(std::memory_order_acquire);
+        const uint32_t rejoins = client_->rejoins(slot_);
         return std::exchange(rejoinsSeen_, rejoins) != rejoins;
     }
 
