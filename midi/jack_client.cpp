@@ -242,7 +242,10 @@ bool JackClient::reachAgain(Slot& slot) {
         const char* to = sending ? slot.device.c_str() : own;
         if (!there || jack_connect(client_, from, to) != 0) return false;
         // JACK may have told of it already, before jack_connect returned.
-        if constexpr (sending) markConnected(slot);
+        if constexpr (sending) {
+            markConnected(slot);
+            noteOthers(slot);
+        }
     }
     slot.returned = false;
     return true;
@@ -284,6 +287,7 @@ int JackClient::outSlotFor(const std::string& device) {
             setDevice(out, {});
             return -1;
         }
+        noteOthers(out);
         return static_cast<int>(i);
     }
     return -1;
@@ -299,6 +303,22 @@ void JackClient::markConnected(OutSlot& out) {
 
 void JackClient::markDisconnected(OutSlot& out) {
     out.reach.fetch_and(~Reach::kConnected, std::memory_order_release);
+}
+
+void JackClient::noteOthers(OutSlot& out) {
+    const std::lock_guard lock(names_);
+    if (out.device.empty()) return;
+    bool others = false;
+    // JACK's own answer for a port of ours, the one it allows in its notifications.
+    if (const char** names = jack_port_get_connections(out.port.load(std::memory_order_acquire))) {
+        for (const char** name = names; *name != nullptr; ++name) others |= out.device != *name;
+        jack_free(static_cast<void*>(names));
+    }
+    if (others) {
+        out.reach.fetch_or(Reach::kOthers, std::memory_order_release);
+    } else {
+        out.reach.fetch_and(~Reach::kOthers, std::memory_order_release);
+    }
 }
 
 void JackClient::shutDown(jack_status_t /*code*/, const char* /*reason*/, void* arg) {
@@ -321,16 +341,20 @@ void JackClient::portRegistered(jack_port_id_t id, int registered, void* arg) {
     self->tellDeviceAppeared();
 }
 
-// Only while a device waits for its client's activation: otherwise a change of the graph (a
+// JACK tells of a change of the graph once it has taken effect, which a notification of a
+// connection may come before: the ports' other connections are noted again. The listener is told
+// only while a device waits for its client's activation: otherwise a change of the graph (a
 // patchbay's, or the program's own) asks for nothing. The window thread ends the wait.
 int JackClient::graphChanged(void* arg) {
     auto* self = static_cast<JackClient*>(arg);
+    for (OutSlot& out : self->outs_) self->noteOthers(out);
     if (self->awaitingGraph_.load(std::memory_order_acquire)) self->tellDeviceAppeared();
     return 0;
 }
 
-// A port of ours connected to, or disconnected from, its device, by anyone: a connection that
-// comes back counts as a rejoin, so that the device is brought in step.
+// A port of ours connected to, or disconnected from, another port, by anyone. Its device's
+// connection that comes back counts as a rejoin, so that the device is brought in step; any other
+// is noted for the process thread.
 void JackClient::portsConnected(jack_port_id_t a, jack_port_id_t b, int connect, void* arg) {
     auto* self = static_cast<JackClient*>(arg);
     jack_port_t* from = jack_port_by_id(self->client_, a);
@@ -338,15 +362,19 @@ void JackClient::portsConnected(jack_port_id_t a, jack_port_id_t b, int connect,
     // A device's port that is being unregistered may no longer be found: its loss counts.
     jack_port_t* to = jack_port_by_id(self->client_, b);
     const char* toName = to != nullptr ? jack_port_name(to) : nullptr;
-    const std::lock_guard lock(self->names_);
     for (OutSlot& out : self->outs_) {
-        if (out.device.empty() || out.port.load(std::memory_order_acquire) != from) continue;
-        if (toName != nullptr && out.device != toName) continue;
-        if (connect == 0) {
-            markDisconnected(out);
-        } else if (toName != nullptr) {
-            markConnected(out);
+        if (out.port.load(std::memory_order_acquire) != from) continue;
+        {
+            const std::lock_guard lock(self->names_);
+            if (!out.device.empty() && (toName == nullptr || out.device == toName)) {
+                if (connect == 0) {
+                    markDisconnected(out);
+                } else if (toName != nullptr) {
+                    markConnected(out);
+                }
+            }
         }
+        self->noteOthers(out);
     }
 }
 
@@ -385,11 +413,12 @@ JackCycle JackClient::cycle(jack_nframes_t frames) {
 
 bool JackClient::Reach::stale(const Stamped& message) const {
     // The sender may have taken a rejoin after the cycle read the word: older only.
-    return message.rejoins.has_value() && static_cast<int32_t>(rejoins() - *message.rejoins) > 0;
+    return !others() && message.rejoins.has_value() &&
+           static_cast<int32_t>(rejoins() - *message.rejoins) > 0;
 }
 
 bool JackClient::Reach::plays(const Stamped& message) const {
-    return !message.rejoins.has_value() || connected();
+    return !message.rejoins.has_value() || others() || connected();
 }
 
 const JackClient::Stamped* JackClient::Sender::next(const Reach& reach) {

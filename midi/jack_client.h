@@ -92,17 +92,19 @@ private:
 
     // An output port's connections as JACK's process thread needs them, in one word
     // (OutSlot::reach) that each cycle reads once, so that no part of it is older than another:
-    // whether the port is connected to its device, and how many times it went from not connected
-    // to connected to its device since it was first connected, whoever connected it
-    // (markConnected()).
+    // whether the port is connected to its device, whether it is connected to other ports too
+    // (a patchbay's fan-out), and how many times it went from not connected to connected to its
+    // device since it was first connected, whoever connected it (markConnected()).
     struct Reach {
         static constexpr uint64_t kConnected = 1;
+        static constexpr uint64_t kOthers = 2;
         // The count is the upper half, where it wraps around alone.
         static constexpr uint64_t kRejoin = uint64_t{1} << 32;
 
         uint64_t word = 0;
 
         bool connected() const { return (word & kConnected) != 0; }
+        bool others() const { return (word & kOthers) != 0; }
         uint32_t rejoins() const { return static_cast<uint32_t>(word >> 32); }
         // What the process thread does with a message: see process().
         bool stale(const Stamped& message) const;
@@ -163,6 +165,11 @@ private:
     // finds the rejoin counted too.
     static void markConnected(OutSlot& out);
     static void markDisconnected(OutSlot& out);
+    // Notes whether the port in use is connected to other ports than its device, as JACK's graph
+    // has it. Off the process thread: JACK's answer allocates, and waits up to a period for a
+    // change of the graph that is under way to take effect. Under the names lock, so that a
+    // later answer is never overwritten by an earlier one.
+    void noteOthers(OutSlot& out);
 
     // JACK's notification thread (a lost server may be told on the process thread too).
     static void shutDown(jack_status_t code, const char* reason, void* arg);
@@ -175,14 +182,18 @@ private:
     //
     // Each cycle it reads each output port's Reach once and writes the port's messages due in
     // the cycle, earliest first across its senders; it delivers each input port's messages to
-    // its queue.
+    // its queue. What plays reaches every connection of the port, its device's and any a
+    // patchbay made:
     // - A message sent at once (send()) always plays.
-    // - A timed message (sendAt) handed over before its sender took the latest rejoin is dropped
-    //   as soon as it is at the front of its ring, so that the sender's bringing the device in
-    //   step (Stop first) is what the device that came back hears first; and one due while the
-    //   port is not marked connected to its device is dropped, as JACK may run a cycle on the
-    //   graph that connects it again before the rejoin is counted, which would play what was
-    //   handed over before it.
+    // - While the port has other connections than its device, every message plays: they lose
+    //   nothing while the device's connection is off. A device that comes back beside them may
+    //   hear a few messages handed over before its rejoin ahead of its Stop.
+    // - Otherwise (the device is the port's only connection) a timed message (sendAt) handed
+    //   over before its sender took the latest rejoin is dropped as soon as it is at the front
+    //   of its ring, so that the sender's bringing the device in step (Stop first) is what the
+    //   device that came back hears first; and one due while the port is not marked connected to
+    //   its device is dropped, as JACK may run a cycle on the graph that connects it again
+    //   before the rejoin is counted, which would play what was handed over before it.
     // A message that finds no room in JACK's buffer is dropped and counted.
     static int process(jack_nframes_t frames, void* arg);
     JackCycle cycle(jack_nframes_t frames);

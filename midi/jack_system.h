@@ -51,8 +51,10 @@ private:
 // and comes back under the same name (its client restarted) is connected again by
 // reconnectReturnedDevices(), which the window thread calls when the listener hears of a new port;
 // a port that goes from not connected to connected to its device, whoever connects it, answers
-// takeRejoined() once with true and plays nothing its sendAt() was handed before that answer;
-// what sendAt() is handed plays only while the port is connected to its device.
+// takeRejoined() once with true. What the port plays reaches every connection made from it: while
+// it has connections to other ports than its device (a patchbay's), everything plays; while the
+// device is its only one, what its sendAt() was handed before that answer does not, nor does
+// what sendAt() is handed while the port is not connected to the device.
 // JACK's messages go to standard error as JACK prints them, but for a look for a server that does
 // not run (each reading of a list or opening looks while none does). The client is not made until
 // something needs it and is in JACK's graph only while a port is open or devices are awaited, so
