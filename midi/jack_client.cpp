@@ -241,11 +241,14 @@ bool JackClient::reachAgain(Slot& slot) {
         const char* from = sending ? own : slot.device.c_str();
         const char* to = sending ? slot.device.c_str() : own;
         if (!there || jack_connect(client_, from, to) != 0) return false;
-        // JACK may have told of it already, before jack_connect returned.
-        if constexpr (sending) {
-            markConnected(slot);
-            noteOthers(slot);
-        }
+    }
+    // Connected now, by this call (JACK may have told of it already, before jack_connect
+    // returned) or as JACK has it while the port is marked otherwise (a disconnection told of a
+    // port that could no longer be named counts as the device's): a rejoin when it was not
+    // marked, which brings the device in step after a gap nobody knows the length of.
+    if constexpr (sending) {
+        markConnected(slot);
+        noteOthers(slot);
     }
     slot.returned = false;
     return true;

@@ -149,7 +149,8 @@ private:
     void setDevice(OutSlot& out, std::string device);
     static bool isIdle(const OutSlot& out);
     void disconnectOut(OutSlot& out);
-    // Connects the slot's port to its device when it is not connected.
+    // Connects the slot's port to its device when it is not connected; an output connected to it
+    // is marked connected (markConnected()), whoever connected it.
     template <typename Slot>
     bool reachAgain(Slot& slot);
     // A device that is listed but cannot be connected yet (its client has not activated) is
