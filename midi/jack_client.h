@@ -57,7 +57,8 @@ public:
     bool lost() const { return lost_.load(std::memory_order_acquire); }
     std::atomic<uint64_t>& dropped() { return reports_.dropped; }
 
-    // The MIDI ports of the other clients: `inputs` = those that send to us (our input devices).
+    // The MIDI ports of the other clients, in name order: `inputs` = those that send to us (our
+    // input devices).
     DeviceListing devices(bool inputs) const;
 
     // Connects again each port in use that is not connected to its device (gone and back, or

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -183,6 +184,36 @@ TEST(JackMidiSystem, LooksForAServerThatDoesNotRunQuietly) {
     EXPECT_EQ(jack_client_open("other", JackNoStartServer, nullptr), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("jack server is not running"),
               std::string::npos);
+}
+
+// A stored device choice is a place in a list, so the same devices make the same list in whatever
+// order their clients registered, also when JACK gives the place of a port that left to the next
+// one (a restarted synth's): in name order.
+TEST(JackMidiSystem, ListsTheSameDevicesInOneOrderWhateverOrderTheyRegisteredIn) {
+    struct Case {
+        std::vector<std::string> steps;  // a client that registers, or "-" and one that leaves
+        std::vector<std::string> listed;
+    };
+    const std::vector<Case> cases = {
+        {{"a", "b", "c"}, {"a:in", "b:in", "c:in"}},
+        {{"c", "b", "a"}, {"a:in", "b:in", "c:in"}},
+        {{"b", "c", "a"}, {"a:in", "b:in", "c:in"}},
+        {{"a", "b", "c", "-a", "d"}, {"b:in", "c:in", "d:in"}},
+        {{"a", "b", "c", "-a", "a"}, {"a:in", "b:in", "c:in"}},
+    };
+    const JackServer server;
+    JackMidiSystem midi;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::map<std::string, std::unique_ptr<JackReceiver>> devices;
+        for (const std::string& step : cases[i].steps) {
+            if (step.starts_with("-")) {
+                devices.erase(step.substr(1));
+            } else {
+                devices[step] = std::make_unique<JackReceiver>(16, step);
+            }
+        }
+        EXPECT_EQ(midi.outputDevices(), cases[i].listed) << "case " << i;
+    }
 }
 
 // The driver's wake-up for each cycle, as a process callback reads it on the monotonic clock,
