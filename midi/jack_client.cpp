@@ -32,8 +32,7 @@ void waitBriefly(Done done) {
 
 }  // namespace
 
-std::shared_ptr<JackClient> JackClient::open(JackReports& reports) {
-    jack_status_t status{};
+std::shared_ptr<JackClient> JackClient::open(JackReports& reports, jack_status_t& status) {
     jack_client_t* client = jack_client_open(kClientName, JackNoStartServer, &status);
     if (client == nullptr) return nullptr;
     auto made = std::shared_ptr<JackClient>(new JackClient(client, reports));

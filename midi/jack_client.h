@@ -43,8 +43,8 @@ public:
         std::optional<uint32_t> rejoins;
     };
 
-    // nullptr when no server lets the client in.
-    static std::shared_ptr<JackClient> open(JackReports& reports);
+    // nullptr when no server lets the client in; `status` tells why.
+    static std::shared_ptr<JackClient> open(JackReports& reports, jack_status_t& status);
     ~JackClient();
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;

@@ -5,8 +5,10 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "jack_client.h"
 #include "monotonic_clock.h"
@@ -15,24 +17,38 @@ namespace kelmora {
 
 namespace {
 
-// Set while this thread looks for a server, as every reading of a list, opening and wait for
-// devices does: while none runs (the connection watch looks every second), JACK's lines on its
-// absence are no news.
-thread_local bool lookingForServer = false;
-
-// JACK's messages, as JACK prints them, but for those of a look for a server.
-void printJackError(const char* text) {
-    if (lookingForServer) return;
+void printLine(const char* text) {
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
 }
 
-class LookForServer {
+// Where JACK's lines on this thread go while it tries to open a client, nullptr otherwise.
+thread_local std::vector<std::string>* heldLines = nullptr;
+
+// The program's one error function for JACK: its lines as JACK prints them, but those of an
+// attempt to open a client are held until its outcome tells whether they are news.
+void printJackError(const char* text) {
+    if (heldLines != nullptr) {
+        heldLines->emplace_back(text);
+    } else {
+        printLine(text);
+    }
+}
+
+// JACK's lines on this thread while it lives.
+class HeldJackLines {
 public:
-    LookForServer() { lookingForServer = true; }
-    ~LookForServer() { lookingForServer = false; }
-    LookForServer(const LookForServer&) = delete;
-    LookForServer& operator=(const LookForServer&) = delete;
+    HeldJackLines() { heldLines = &lines_; }
+    ~HeldJackLines() { heldLines = nullptr; }
+    HeldJackLines(const HeldJackLines&) = delete;
+    HeldJackLines& operator=(const HeldJackLines&) = delete;
+
+    void print() const {
+        for (const std::string& line : lines_) printLine(line.c_str());
+    }
+
+private:
+    std::vector<std::string> lines_;
 };
 
 class JackOutPort : public MidiOutPort {
@@ -110,12 +126,20 @@ JackMidiSystem::JackMidiSystem(int64_t leadNs) : leadNs_(leadNs) {
 JackMidiSystem::~JackMidiSystem() = default;
 
 std::shared_ptr<JackClient> JackMidiSystem::client() const {
-    const LookForServer quiet;
-    if (client_ != nullptr && client_->lost()) {
+    if (client_ != nullptr && !client_->lost()) return client_;
+    const HeldJackLines held;
+    if (client_ != nullptr) {
         client_->closeLost();
         client_ = nullptr;
     }
-    if (client_ == nullptr) client_ = JackClient::open(reports_);
+    jack_status_t status{};
+    client_ = JackClient::open(reports_, status);
+    // While no server runs, every reading of a list, opening and wait for devices looks for one
+    // (the connection watch every second): JACK's lines on its absence are no news. A server
+    // that runs and refuses the client is, once, not again at each later look.
+    const bool refused = client_ == nullptr && (status & JackServerFailed) == 0;
+    if (client_ != nullptr || (refused && !refusalTold_)) held.print();
+    refusalTold_ = refused;
     return client_;
 }
 
