@@ -39,7 +39,8 @@ public:
         std::array<uint8_t, 3> bytes{};
         uint8_t size = 0;
         // For a timed message, the port's rejoins its sender had taken: handed over before the
-        // latest, it is not played to the device that came back. None for one sent at once.
+        // latest, it is not played while the device that came back is all the port reaches.
+        // None for one sent at once.
         std::optional<uint32_t> rejoins;
     };
 
@@ -92,7 +93,7 @@ private:
     enum class SenderState : uint8_t { free, open, closing };
 
     // An output port's connections as JACK's process thread needs them, in one word
-    // (OutSlot::reach) that each cycle reads once, so that no part of it is older than another:
+    // (OutSlot::reach) that each cycle reads once, so that nothing in it is older than the rest:
     // whether the port is connected to its device, whether it is connected to other ports too
     // (a patchbay's fan-out), and how many times it went from not connected to connected to its
     // device since it was first connected, whoever connected it (markConnected()).
