@@ -51,10 +51,14 @@ private:
 // and comes back under the same name (its client restarted) is connected again by
 // reconnectReturnedDevices(), which the window thread calls when the listener hears of a new port;
 // a port that goes from not connected to connected to its device, whoever connects it, answers
-// takeRejoined() once with true and plays nothing its sendAt() was handed before that answer;
-// what sendAt() is handed plays only while the port is connected to its device.
-// JACK's messages go to standard error as JACK prints them, but for a look for a server that does
-// not run (each reading of a list or opening looks while none does). The client is not made until
+// takeRejoined() once with true. What the port plays reaches every connection made from it: while
+// it has connections to other ports than its device (a patchbay's), everything plays; while the
+// device is its only one, what its sendAt() was handed before that answer does not, nor does
+// what sendAt() is handed while the port is not connected to the device.
+// JACK's messages go to standard error as JACK prints them (those of an opening of the client once
+// it is over), but for a look for a server that does not run (each reading of a list or opening
+// looks while none does), and for a server's refusal of the client told already: until a client
+// opens or no server runs, later looks that it refuses print nothing. The client is not made until
 // something needs it and is in JACK's graph only while a port is open or devices are awaited, so
 // that JACK does not wake it every period for nothing; no JACK server is ever started. Lists and
 // openings belong to the window thread; a port's send and takeRejoined() to its one sending
@@ -98,6 +102,8 @@ private:
 
     // Opened on first use, and anew once the server it spoke to has gone.
     mutable std::shared_ptr<JackClient> client_;
+    // The last look found a server that refused the client, and JACK's lines on it were printed.
+    mutable bool refusalTold_ = false;
     const int64_t leadNs_;
     mutable JackReports reports_;
 };

@@ -22,9 +22,10 @@ public:
     virtual void send(std::span<const uint8_t> bytes) = 0;
     // The same message, due at `idealNs` on the monotonic clock. A port that can place messages
     // in time plays it then, after a constant delay of its own; the others send it at once. A
-    // port that tells of rejoins does not play to a device that rejoined what was handed over
-    // here before takeRejoined() told of it, so that the sender's bringing it in step comes
-    // first; what send() was given is played whenever it was sent.
+    // port that tells of rejoins does not play to a device that rejoined, while that device is
+    // all the port reaches, what was handed over here before takeRejoined() told of it, so that
+    // the sender's bringing it in step comes first; what send() was given is played whenever it
+    // was sent.
     virtual void sendAt(std::span<const uint8_t> bytes, int64_t /*idealNs*/) { send(bytes); }
     // How long before its ideal time the port can take a message and still play it at that time:
     // a sender that hands messages over this early loses nothing when its thread wakes late.

@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -183,6 +187,94 @@ TEST(JackMidiSystem, LooksForAServerThatDoesNotRunQuietly) {
     EXPECT_EQ(jack_client_open("other", JackNoStartServer, nullptr), nullptr);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("jack server is not running"),
               std::string::npos);
+}
+
+// A stored device choice is a place in a list, so the same devices make the same list in whatever
+// order their clients registered, also when JACK gives the place of a port that left to the next
+// one (a restarted synth's): in name order.
+TEST(JackMidiSystem, ListsTheSameDevicesInOneOrderWhateverOrderTheyRegisteredIn) {
+    struct Case {
+        std::vector<std::string> steps;  // a client that registers, or "-" and one that leaves
+        std::vector<std::string> listed;
+    };
+    const std::vector<Case> cases = {
+        {{"a", "b", "c"}, {"a:in", "b:in", "c:in"}},
+        {{"c", "b", "a"}, {"a:in", "b:in", "c:in"}},
+        {{"b", "c", "a"}, {"a:in", "b:in", "c:in"}},
+        {{"a", "b", "c", "-a", "d"}, {"b:in", "c:in", "d:in"}},
+        {{"a", "b", "c", "-a", "a"}, {"a:in", "b:in", "c:in"}},
+    };
+    const JackServer server;
+    JackMidiSystem midi;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        std::map<std::string, std::unique_ptr<JackReceiver>> devices;
+        for (const std::string& step : cases[i].steps) {
+            if (step.starts_with("-")) {
+                devices.erase(step.substr(1));
+            } else {
+                devices[step] = std::make_unique<JackReceiver>(16, step);
+            }
+        }
+        EXPECT_EQ(midi.outputDevices(), cases[i].listed) << "case " << i;
+    }
+}
+
+// Listens where the JACK server named `name` would, and ends every connection at once: a server
+// that runs but lets no client in.
+class RefusingServer {
+public:
+    explicit RefusingServer(const std::string& name)
+        : path_("/dev/shm/jack_" + name + "_" + std::to_string(getuid()) + "_0"),
+          socket_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path_.copy(address.sun_path, sizeof address.sun_path - 1);
+        if (bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            listen(socket_, 8) != 0) {
+            close(socket_);
+            throw std::runtime_error("cannot listen at " + path_);
+        }
+        accepting_ = std::thread([this] {
+            for (int connection; (connection = accept(socket_, nullptr, nullptr)) >= 0;) {
+                close(connection);
+            }
+        });
+    }
+    ~RefusingServer() {
+        // Which ends the wait in accept().
+        shutdown(socket_, SHUT_RDWR);
+        accepting_.join();
+        close(socket_);
+        unlink(path_.c_str());
+    }
+    RefusingServer(const RefusingServer&) = delete;
+    RefusingServer& operator=(const RefusingServer&) = delete;
+
+private:
+    std::string path_;
+    int socket_;
+    std::thread accepting_;
+};
+
+// A server that runs but refuses the client is news, told by JACK's own lines, once: not again at
+// every later look (the connection watch looks every second) until one found no server running
+// (or a client opened).
+TEST(JackMidiSystem, TellsOfAServerThatRefusesTheClientOnce) {
+    const std::string name = "kelmora-refusing-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    JackMidiSystem midi;
+    const auto printedByALook = [&] {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(midi.outputDevices(), std::nullopt);
+        return testing::internal::GetCapturedStderr();
+    };
+    std::optional<RefusingServer> server(std::in_place, name);
+    EXPECT_NE(printedByALook(), "");
+    EXPECT_EQ(printedByALook(), "") << "told already";
+    server.reset();
+    EXPECT_EQ(printedByALook(), "") << "no server runs";
+    server.emplace(name);
+    EXPECT_NE(printedByALook(), "") << "refused after a look that found none";
 }
 
 // The driver's wake-up for each cycle, as a process callback reads it on the monotonic clock,

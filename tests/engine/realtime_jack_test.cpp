@@ -37,6 +37,14 @@ bool hasStop(const std::vector<MessageBytes>& messages) {
     return std::ranges::find(messages, MessageBytes{0xFC}) != messages.end();
 }
 
+std::vector<uint64_t> clockFrames(const JackReceiver& receiver) {
+    std::vector<uint64_t> frames;
+    for (const JackReceiver::Arrival& a : receiver.arrivals()) {
+        if (a.bytes == MessageBytes{0xF8}) frames.push_back(a.frame);
+    }
+    return frames;
+}
+
 // The two bars: the 31st step message announces the first step of the third bar.
 constexpr int kTempo = 120;
 constexpr double kTickNs = 2.5e9 / kTempo;
@@ -209,6 +217,59 @@ TEST(RealtimeEngineJack, AReceiverThatComesBackWhilePlayingJoinsInStep) {
     EXPECT_EQ(heard.size(), static_cast<std::size_t>(clockCount(heard)) + 3);
     EXPECT_EQ(steady.messages().size(),
               static_cast<std::size_t>(clockCount(steady.messages())) + 2);
+}
+
+// A patchbay connects the program's output to a second synthesizer too, then takes the chosen
+// device's connection off for a while and puts it back: the second one hears every clock of the
+// run, as many as the sync device. Once the patchbay has taken the second one off, the chosen
+// device is the port's only connection again: taken off and put back, it hears Stop first.
+TEST(RealtimeEngineJack, APatchbaysSecondConnectionHearsEverythingWhileTheDeviceIsOff) {
+    const JackServer server;
+    const JackReceiver device;
+    const JackReceiver fan(4096, "fan");
+    const JackReceiver steady(4096, "steady");
+    const JackSender patchbay(true, "patchbay");
+    JackMidiSystem midi;
+    RealtimeEngine engine(midi);
+    ASSERT_EQ(engine.OpenMidiPort32(JackReceiver::kPortName), 1);
+    ASSERT_EQ(engine.OpenSyncPort32(steady.portName()), 1);
+    const auto patch = [&](auto change, const JackReceiver& to) {
+        ASSERT_EQ(change(patchbay.client(), "Kelmora:out 1", to.portName().c_str()), 0);
+    };
+    const auto steadyClocksOnward = [&](int clocks) {
+        const int from = clockCount(steady.messages());
+        ASSERT_TRUE(waitUntil([&] { return clockCount(steady.messages()) >= from + clocks; }));
+    };
+    patch(jack_connect, fan);
+    engine.SetKelmoraTempo32(240);
+    engine.StartKelmoraTimer32(20, 0);
+    steadyClocksOnward(12);
+    patch(jack_disconnect, device);
+    steadyClocksOnward(48);
+    patch(jack_connect, device);
+    steadyClocksOnward(12);
+
+    patch(jack_disconnect, fan);
+    steadyClocksOnward(12);
+    patch(jack_disconnect, device);
+    steadyClocksOnward(24);
+    const std::size_t backAt = device.messages().size();
+    const int clocksBefore = clockCount(device.messages());
+    patch(jack_connect, device);
+    ASSERT_TRUE(waitUntil([&] { return clockCount(device.messages()) >= clocksBefore + 12; }));
+    engine.StopKelmoraTimer32();
+    ASSERT_TRUE(waitUntil([&] { return hasStop(steady.messages()); }));
+
+    const std::vector<MessageBytes> heard = device.messages();
+    ASSERT_GT(heard.size(), backAt);
+    EXPECT_EQ(heard[backAt], MessageBytes{0xFC}) << "first when put back as the only connection";
+    // Both ports play each tick's clock at the same frame: up to the second one's last clock,
+    // the sync device heard no more.
+    const std::vector<uint64_t> fanned = clockFrames(fan);
+    std::vector<uint64_t> synced = clockFrames(steady);
+    ASSERT_FALSE(fanned.empty());
+    std::erase_if(synced, [&](uint64_t frame) { return frame > fanned.back(); });
+    EXPECT_EQ(fanned.size(), synced.size()) << "clocks the second connection missed";
 }
 
 // A test ended by a signal (as a time-out ends it) stops its server, which then leaves JACK's

@@ -1,0 +1,475 @@
+#include "jack_client.h"
+
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <chrono>
+#include <span>
+#include <string_view>
+#include <thread>
+#include <type_traits>
+
+#include "input_queue.h"
+
+namespace kelmora {
+
+namespace {
+
+constexpr const char* kClientName = "Kelmora";
+// A closing port waits this long at most for JACK to take what it still holds.
+constexpr auto kCloseWait = std::chrono::milliseconds(500);
+// Port names registered since the window thread last looked: far more than a graph's clients
+// register between two looks.
+constexpr std::size_t kRegisteredNames = 256;
+
+template <typename Done>
+void waitBriefly(Done done) {
+    const auto limit = std::chrono::steady_clock::now() + kCloseWait;
+    while (!done() && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<JackClient> JackClient::open(JackReports& reports, jack_status_t& status) {
+    jack_client_t* client = jack_client_open(kClientName, JackNoStartServer, &status);
+    if (client == nullptr) return nullptr;
+    auto made = std::shared_ptr<JackClient>(new JackClient(client, reports));
+    jack_set_process_callback(client, &JackClient::process, made.get());
+    jack_on_info_shutdown(client, &JackClient::shutDown, made.get());
+    jack_set_port_registration_callback(client, &JackClient::portRegistered, made.get());
+    jack_set_port_connect_callback(client, &JackClient::portsConnected, made.get());
+    jack_set_graph_order_callback(client, &JackClient::graphChanged, made.get());
+    return made;
+}
+
+JackClient::~JackClient() {
+    if (closed_) return;
+    // Before anything the process thread uses goes.
+    if (active_ && !lost()) jack_deactivate(client_);
+    jack_client_close(client_);
+}
+
+void JackClient::closeLost() {
+    if (!lost() || closed_) return;
+    jack_client_close(client_);
+    closed_ = true;
+}
+
+DeviceListing JackClient::devices(bool inputs) const {
+    if (lost()) return std::nullopt;
+    std::vector<std::string> names;
+    const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE,
+                                        inputs ? JackPortIsOutput : JackPortIsInput);
+    if (ports == nullptr) return names;
+    const std::string own = std::string(jack_get_client_name(client_)) + ":";
+    for (const char** p = ports; *p != nullptr; ++p) {
+        if (!std::string_view(*p).starts_with(own)) names.emplace_back(*p);
+    }
+    jack_free(static_cast<void*>(ports));
+    // JACK lists its ports in the order of their places, which a port that left gives to the
+    // next to register: by name, the same devices make the same list, and stored choices are
+    // places in it.
+    std::ranges::sort(names);
+    return names;
+}
+
+bool JackClient::reconnect() {
+    if (lost()) return false;
+    bool all = true;
+    for (OutSlot& out : outs_) {
+        if (!out.device.empty()) all &= reachAgain(out);
+    }
+    for (InSlot& in : ins_) {
+        if (!in.device.empty()) all &= reachAgain(in);
+    }
+    return all;
+}
+
+void JackClient::reconnectReturned() {
+    if (lost()) return;
+    // Set again below, or by the openings that follow, while something still waits.
+    awaitingGraph_.store(false, std::memory_order_release);
+    std::vector<std::string> registered;
+    {
+        const std::lock_guard lock(names_);
+        registered.swap(registered_);
+    }
+    const auto back = [&](const std::string& device) {
+        return !device.empty() && std::ranges::find(registered, device) != registered.end();
+    };
+    bool waiting = false;
+    for (OutSlot& out : outs_) {
+        out.returned |= back(out.device);
+        if (out.returned) waiting |= !reachAgain(out);
+    }
+    for (InSlot& in : ins_) {
+        in.returned |= back(in.device);
+        if (in.returned) waiting |= !reachAgain(in);
+    }
+    // A client registers its ports before it activates, and JACK connects no port of an
+    // inactive client: its activation, which reorders the graph, is told then.
+    if (waiting) awaitActivation();
+}
+
+void JackClient::stayActive(bool on) {
+    staying_ = on;
+    if (on) {
+        activate();
+    } else {
+        deactivateWhenIdle();
+    }
+}
+
+std::pair<int, int> JackClient::openSender(const std::string& device) {
+    const int slot = activate() ? outSlotFor(device) : -1;
+    if (slot < 0) {
+        failedToReach(device);
+        deactivateWhenIdle();
+        return {-1, -1};
+    }
+    for (std::size_t s = 0; s < kSendersPerPort; ++s) {
+        Sender& sender = outs_[slot].senders[s];
+        if (sender.state.load(std::memory_order_acquire) == SenderState::free) {
+            sender.state.store(SenderState::open, std::memory_order_release);
+            return {slot, static_cast<int>(s)};
+        }
+    }
+    return {-1, -1};
+}
+
+uint32_t JackClient::rejoins(int slot) const {
+    return Reach{outs_[slot].reach.load(std::memory_order_acquire)}.rejoins();
+}
+
+void JackClient::send(int slot, int sender, const Stamped& message) {
+    if (!outs_[slot].senders[sender].ring.push(message)) {
+        reports_.dropped.fetch_add(1, std::memory_order_relaxed);
+    }
+}
+
+void JackClient::closeSender(int slot, int sender) {
+    OutSlot& out = outs_[slot];
+    Sender& s = out.senders[sender];
+    s.state.store(SenderState::closing, std::memory_order_release);
+    waitBriefly(
+        [&] { return lost() || s.state.load(std::memory_order_acquire) == SenderState::free; });
+    if (isIdle(out)) disconnectOut(out);
+    deactivateWhenIdle();
+}
+
+int JackClient::openInput(const std::string& device, MidiInputQueue& queue) {
+    for (std::size_t i = 0; i < kInPorts && activate(); ++i) {
+        InSlot& in = ins_[i];
+        if (in.queue.load(std::memory_order_acquire) != nullptr) continue;
+        jack_port_t* port = portOf(in.port, "in " + std::to_string(i + 1), JackPortIsInput);
+        if (port == nullptr || jack_connect(client_, device.c_str(), jack_port_name(port)) != 0) {
+            break;
+        }
+        in.device = device;
+        in.returned = false;
+        in.queue.store(&queue, std::memory_order_release);
+        return static_cast<int>(i);
+    }
+    failedToReach(device);
+    deactivateWhenIdle();
+    return -1;
+}
+
+void JackClient::closeInput(int slot) {
+    InSlot& in = ins_[slot];
+    in.queue.store(nullptr, std::memory_order_release);
+    const uint64_t cycle = cycles_.load(std::memory_order_acquire);
+    // A cycle that began before the store has ended once two more have begun.
+    waitBriefly([&] { return lost() || cycles_.load(std::memory_order_acquire) >= cycle + 2; });
+    // A device that has gone took its connection with it.
+    if (!lost() && listed(in.device)) {
+        jack_disconnect(client_, in.device.c_str(), jack_port_name(in.port.load()));
+    }
+    in.device.clear();
+    in.returned = false;
+    deactivateWhenIdle();
+}
+
+bool JackClient::activate() {
+    if (!active_ && !lost() && jack_activate(client_) == 0) active_ = true;
+    return active_;
+}
+
+void JackClient::deactivateWhenIdle() {
+    const bool idle = std::ranges::all_of(outs_, [](const OutSlot& out) { return isIdle(out); }) &&
+                      std::ranges::all_of(ins_, [](const InSlot& in) {
+                          return in.queue.load(std::memory_order_acquire) == nullptr;
+                      });
+    if (!idle || staying_ || !active_ || lost()) return;
+    // Which also ends every connection.
+    jack_deactivate(client_);
+    active_ = false;
+    for (OutSlot& out : outs_) setDevice(out, {});
+}
+
+void JackClient::setDevice(OutSlot& out, std::string device) {
+    const std::lock_guard lock(names_);
+    out.device = std::move(device);
+    out.returned = false;
+}
+
+bool JackClient::isIdle(const OutSlot& out) {
+    return std::ranges::all_of(out.senders, [](const Sender& s) {
+        return s.state.load(std::memory_order_acquire) == SenderState::free;
+    });
+}
+
+void JackClient::disconnectOut(OutSlot& out) {
+    if (out.device.empty()) return;
+    markDisconnected(out);
+    if (!lost() && listed(out.device)) {
+        jack_disconnect(client_, jack_port_name(out.port.load()), out.device.c_str());
+    }
+    setDevice(out, {});
+}
+
+template <typename Slot>
+bool JackClient::reachAgain(Slot& slot) {
+    constexpr bool sending = std::is_same_v<Slot, OutSlot>;
+    jack_port_t* port = slot.port.load();
+    // A device that is not there is not tried: no connection attempt for it. -1 is an
+    // error, not a connection.
+    const bool there = listed(slot.device);
+    if (!there || jack_port_connected_to(port, slot.device.c_str()) <= 0) {
+        // Whether JACK has told of the loss yet or not (the device's port may be gone).
+        if constexpr (sending) markDisconnected(slot);
+        const char* own = jack_port_name(port);
+        const char* from = sending ? own : slot.device.c_str();
+        const char* to = sending ? slot.device.c_str() : own;
+        if (!there || jack_connect(client_, from, to) != 0) return false;
+    }
+    // Connected now, by this call (JACK may have told of it already, before jack_connect
+    // returned) or as JACK has it while the port is marked otherwise (a disconnection told of a
+    // port that could no longer be named counts as the device's): a rejoin when it was not
+    // marked, which brings the device in step after a gap nobody knows the length of.
+    if constexpr (sending) {
+        markConnected(slot);
+        noteOthers(slot);
+    }
+    slot.returned = false;
+    return true;
+}
+
+void JackClient::failedToReach(const std::string& device) {
+    if (!lost() && listed(device)) awaitActivation();
+}
+
+bool JackClient::listed(const std::string& device) const {
+    return jack_port_by_name(client_, device.c_str()) != nullptr;
+}
+
+jack_port_t* JackClient::portOf(std::atomic<jack_port_t*>& slot, const std::string& name,
+                                unsigned long flags) {
+    if (slot.load() == nullptr && !lost()) {
+        slot.store(jack_port_register(client_, name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0),
+                   std::memory_order_release);
+    }
+    return slot.load();
+}
+
+int JackClient::outSlotFor(const std::string& device) {
+    for (std::size_t i = 0; i < kOutPorts; ++i) {
+        if (outs_[i].device == device) return static_cast<int>(i);
+    }
+    for (std::size_t i = 0; i < kOutPorts; ++i) {
+        OutSlot& out = outs_[i];
+        if (!isIdle(out)) continue;
+        disconnectOut(out);
+        jack_port_t* port = portOf(out.port, "out " + std::to_string(i + 1), JackPortIsOutput);
+        if (port == nullptr) return -1;
+        setDevice(out, device);
+        // Before connecting: JACK may tell of the connection before jack_connect returns, and
+        // the first connection is no rejoin.
+        out.reach.fetch_or(Reach::kConnected, std::memory_order_release);
+        if (jack_connect(client_, jack_port_name(port), device.c_str()) != 0) {
+            markDisconnected(out);
+            setDevice(out, {});
+            return -1;
+        }
+        noteOthers(out);
+        return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void JackClient::markConnected(OutSlot& out) {
+    uint64_t word = out.reach.load(std::memory_order_relaxed);
+    while (!Reach{word}.connected() &&
+           !out.reach.compare_exchange_weak(word, (word | Reach::kConnected) + Reach::kRejoin,
+                                            std::memory_order_release, std::memory_order_relaxed)) {
+    }
+}
+
+void JackClient::markDisconnected(OutSlot& out) {
+    out.reach.fetch_and(~Reach::kConnected, std::memory_order_release);
+}
+
+void JackClient::noteOthers(OutSlot& out) {
+    const std::lock_guard lock(names_);
+    if (out.device.empty()) return;
+    bool others = false;
+    // JACK's own answer for a port of ours, the one it allows in its notifications.
+    if (const char** names = jack_port_get_connections(out.port.load(std::memory_order_acquire))) {
+        for (const char** name = names; *name != nullptr; ++name) others |= out.device != *name;
+        jack_free(static_cast<void*>(names));
+    }
+    if (others) {
+        out.reach.fetch_or(Reach::kOthers, std::memory_order_release);
+    } else {
+        out.reach.fetch_and(~Reach::kOthers, std::memory_order_release);
+    }
+}
+
+void JackClient::shutDown(jack_status_t /*code*/, const char* /*reason*/, void* arg) {
+    auto* self = static_cast<JackClient*>(arg);
+    self->lost_.store(true, std::memory_order_release);
+    self->reports_.tell(&MidiConnectionListener::connectionLost);
+}
+
+// Another client's port appeared: the window thread connects again (reconnectReturned()) a device
+// in use of that name, and opens a chosen one. The program's own ports are no news.
+void JackClient::portRegistered(jack_port_id_t id, int registered, void* arg) {
+    auto* self = static_cast<JackClient*>(arg);
+    jack_port_t* port = registered != 0 ? jack_port_by_id(self->client_, id) : nullptr;
+    if (port == nullptr || jack_port_is_mine(self->client_, port) != 0) return;
+    {
+        const std::lock_guard lock(self->names_);
+        if (self->registered_.size() < kRegisteredNames)
+            self->registered_.emplace_back(jack_port_name(port));
+    }
+    self->tellDeviceAppeared();
+}
+
+// JACK tells of a change of the graph once it has taken effect, which a notification of a
+// connection may come before: the ports' other connections are noted again. The listener is told
+// only while a device waits for its client's activation: otherwise a change of the graph (a
+// patchbay's, or the program's own) asks for nothing. The window thread ends the wait.
+int JackClient::graphChanged(void* arg) {
+    auto* self = static_cast<JackClient*>(arg);
+    for (OutSlot& out : self->outs_) self->noteOthers(out);
+    if (self->awaitingGraph_.load(std::memory_order_acquire)) self->tellDeviceAppeared();
+    return 0;
+}
+
+// A port of ours connected to, or disconnected from, another port, by anyone. Its device's
+// connection that comes back counts as a rejoin, so that the device is brought in step; any other
+// is noted for the process thread.
+void JackClient::portsConnected(jack_port_id_t a, jack_port_id_t b, int connect, void* arg) {
+    auto* self = static_cast<JackClient*>(arg);
+    jack_port_t* from = jack_port_by_id(self->client_, a);
+    if (from == nullptr) return;
+    // A device's port that is being unregistered may no longer be found: its loss counts.
+    jack_port_t* to = jack_port_by_id(self->client_, b);
+    const char* toName = to != nullptr ? jack_port_name(to) : nullptr;
+    for (OutSlot& out : self->outs_) {
+        if (out.port.load(std::memory_order_acquire) != from) continue;
+        {
+            const std::lock_guard lock(self->names_);
+            if (!out.device.empty() && (toName == nullptr || out.device == toName)) {
+                if (connect == 0) {
+                    markDisconnected(out);
+                } else if (toName != nullptr) {
+                    markConnected(out);
+                }
+            }
+        }
+        self->noteOthers(out);
+    }
+}
+
+int JackClient::process(jack_nframes_t frames, void* arg) {
+    auto* self = static_cast<JackClient*>(arg);
+    const JackCycle cycle = self->cycle(frames);
+    for (OutSlot& out : self->outs_) {
+        jack_port_t* port = out.port.load(std::memory_order_acquire);
+        if (port == nullptr) continue;
+        void* buffer = jack_port_get_buffer(port, frames);
+        // Also for a port nobody sends to: JACK would otherwise play the last cycle again.
+        jack_midi_clear_buffer(buffer);
+        self->writeDue(out, buffer, cycle);
+    }
+    for (InSlot& in : self->ins_) {
+        jack_port_t* port = in.port.load(std::memory_order_acquire);
+        if (port == nullptr) continue;
+        void* buffer = jack_port_get_buffer(port, frames);
+        MidiInputQueue* queue = in.queue.load(std::memory_order_acquire);
+        const uint32_t count = queue != nullptr ? jack_midi_get_event_count(buffer) : 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            jack_midi_event_t event{};
+            if (jack_midi_event_get(&event, buffer, i) == 0) {
+                queue->receive(std::span<const uint8_t>(event.buffer, event.size));
+            }
+        }
+    }
+    self->cycles_.fetch_add(1, std::memory_order_acq_rel);
+    return 0;
+}
+
+JackCycle JackClient::cycle(jack_nframes_t frames) {
+    const JackCycleReading reading = cycleReader_.read(client_);
+    return placeCycle(frames, jack_get_sample_rate(client_), reading.estimate, reading.wakeUpNs);
+}
+
+bool JackClient::Reach::stale(const Stamped& message) const {
+    // The sender may have taken a rejoin after the cycle read the word: older only.
+    return !others() && message.rejoins.has_value() &&
+           static_cast<int32_t>(rejoins() - *message.rejoins) > 0;
+}
+
+bool JackClient::Reach::plays(const Stamped& message) const {
+    return !message.rejoins.has_value() || others() || connected();
+}
+
+const JackClient::Stamped* JackClient::Sender::next(const Reach& reach) {
+    for (const Stamped* m = ring.front(); m != nullptr; m = ring.front()) {
+        if (!reach.stale(*m)) return m;
+        Stamped stale;
+        ring.pop(stale);
+    }
+    return nullptr;
+}
+
+void JackClient::writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
+    const Reach reach{out.reach.load(std::memory_order_acquire)};
+    jack_nframes_t last = 0;
+    for (;;) {
+        Sender* earliest = nullptr;
+        const Stamped* head = nullptr;
+        for (Sender& s : out.senders) {
+            if (s.state.load(std::memory_order_acquire) == SenderState::free) continue;
+            const Stamped* m = s.next(reach);
+            if (m != nullptr && (head == nullptr || m->ns < head->ns)) {
+                earliest = &s;
+                head = m;
+            }
+        }
+        if (earliest == nullptr) break;
+        const int64_t frame = frameOf(head->ns, c);
+        if (frame >= c.frames) break;
+        if (reach.plays(*head)) {
+            if (frame < 0) reports_.late.fetch_add(1, std::memory_order_relaxed);
+            // JACK takes a port's events in time order only.
+            last = std::max(last, static_cast<jack_nframes_t>(std::max<int64_t>(frame, 0)));
+            if (jack_midi_event_write(buffer, last, head->bytes.data(), head->size) != 0) {
+                reports_.dropped.fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+        Stamped done;
+        earliest->ring.pop(done);
+    }
+    for (Sender& s : out.senders) {
+        if (s.state.load(std::memory_order_acquire) == SenderState::closing &&
+            s.ring.front() == nullptr) {
+            s.state.store(SenderState::free, std::memory_order_release);
+        }
+    }
+}
+
+}  // namespace kelmora

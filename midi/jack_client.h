@@ -1,0 +1,223 @@
+#pragma once
+
+#include <jack/jack.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "jack_cycle_reading.h"
+#include "jack_placement.h"
+#include "jack_system.h"
+#include "realtime_ring.h"
+
+namespace kelmora {
+
+class MidiInputQueue;
+
+// One JACK client with a fixed set of ports, made once: JACK's process thread finds everything it
+// uses in place for as long as the client is active. The window thread opens, connects and closes;
+// each port's one sending thread pushes into its sender's ring; JACK's notification thread keeps
+// the registered names and the output ports' connection state.
+class JackClient {
+public:
+    static constexpr std::size_t kOutPorts = 4;  // JACK ports, one per device in use
+    // The engine's two ports and the output control.
+    static constexpr std::size_t kSendersPerPort = 4;
+    static constexpr std::size_t kInPorts = 2;
+
+    // A message handed over for one output port.
+    struct Stamped {
+        int64_t ns = 0;
+        std::array<uint8_t, 3> bytes{};
+        uint8_t size = 0;
+        // For a timed message, the port's rejoins its sender had taken: handed over before the
+        // latest, it is not played while the device that came back is all the port reaches.
+        // None for one sent at once.
+        std::optional<uint32_t> rejoins;
+    };
+
+    // nullptr when no server lets the client in; `status` tells why.
+    static std::shared_ptr<JackClient> open(JackReports& reports, jack_status_t& status);
+    ~JackClient();
+    JackClient(const JackClient&) = delete;
+    JackClient& operator=(const JackClient&) = delete;
+
+    // Ends the connection to a server that has gone: JACK opens no new client while one of a
+    // lost server is still open. The ports still open on this client go on dropping what they
+    // are given until they close.
+    void closeLost();
+
+    bool lost() const { return lost_.load(std::memory_order_acquire); }
+    std::atomic<uint64_t>& dropped() { return reports_.dropped; }
+
+    // The MIDI ports of the other clients, in name order: `inputs` = those that send to us (our
+    // input devices).
+    DeviceListing devices(bool inputs) const;
+
+    // Connects again each port in use that is not connected to its device (gone and back, or
+    // taken off by someone else); false when a device is still missing or the server has gone.
+    bool reconnect();
+    // Connects again only the ports whose device registered its port again since (its client
+    // came back): a connection someone removed from a device that stayed stays removed.
+    void reconnectReturned();
+    // Keeps the client in JACK's graph, with nothing open too, so that it hears of the devices
+    // that appear.
+    void stayActive(bool on);
+
+    // A sender on the port connected to `device`, connecting a free port first; -1s when none.
+    std::pair<int, int> openSender(const std::string& device);
+    // How many times the slot's port went from not connected to connected to its device.
+    uint32_t rejoins(int slot) const;
+    void send(int slot, int sender, const Stamped& message);
+    // What the sender still holds goes out first; the last sender of a port disconnects it.
+    void closeSender(int slot, int sender);
+
+    // The input slot connected from `device`, whose messages go to `queue`; -1 when none.
+    int openInput(const std::string& device, MidiInputQueue& queue);
+    // Returns once JACK's process thread no longer delivers to the queue.
+    void closeInput(int slot);
+
+private:
+    // Far more than the lead and the busiest JACK period hold: a tick sends at most a few dozen
+    // messages.
+    static constexpr std::size_t kRingMessages = 1024;
+
+    enum class SenderState : uint8_t { free, open, closing };
+
+    // An output port's connections as JACK's process thread needs them, in one word
+    // (OutSlot::reach) that each cycle reads once, so that nothing in it is older than the rest:
+    // whether the port is connected to its device, whether it is connected to other ports too
+    // (a patchbay's fan-out), and how many times it went from not connected to connected to its
+    // device since it was first connected, whoever connected it (markConnected()).
+    struct Reach {
+        static constexpr uint64_t kConnected = 1;
+        static constexpr uint64_t kOthers = 2;
+        // The count is the upper half, where it wraps around alone.
+        static constexpr uint64_t kRejoin = uint64_t{1} << 32;
+
+        uint64_t word = 0;
+
+        bool connected() const { return (word & kConnected) != 0; }
+        bool others() const { return (word & kOthers) != 0; }
+        uint32_t rejoins() const { return static_cast<uint32_t>(word >> 32); }
+        // What the process thread does with a message: see process().
+        bool stale(const Stamped& message) const;
+        bool plays(const Stamped& message) const;
+    };
+
+    // One sending thread's messages to one JACK port.
+    struct Sender {
+        RealtimeRing<Stamped> ring{kRingMessages};
+        std::atomic<SenderState> state{SenderState::free};
+
+        // JACK's process thread: the first message that `reach` does not drop unplayed.
+        const Stamped* next(const Reach& reach);
+    };
+
+    struct OutSlot {
+        std::atomic<jack_port_t*> port{nullptr};
+        // What the port is connected to: written by the window thread under the names lock.
+        std::string device;
+        bool returned = false;  // its device registered its port again, not yet connected to
+        std::array<Sender, kSendersPerPort> senders;
+        // Written off the process thread only: by the window thread where it connects and
+        // disconnects, and by JACK's notification thread.
+        std::atomic<uint64_t> reach{0};
+        static_assert(std::atomic<uint64_t>::is_always_lock_free);
+    };
+
+    struct InSlot {
+        std::atomic<jack_port_t*> port{nullptr};
+        std::atomic<MidiInputQueue*> queue{nullptr};
+        std::string device;
+        bool returned = false;
+    };
+
+    JackClient(jack_client_t* client, JackReports& reports) : client_(client), reports_(reports) {}
+
+    // In JACK's graph only while a port is in use: JACK would otherwise wake an idle client, one
+    // that only reads the device lists, every period.
+    bool activate();
+    void deactivateWhenIdle();
+    // The notification thread compares a port's connections with the device.
+    void setDevice(OutSlot& out, std::string device);
+    static bool isIdle(const OutSlot& out);
+    void disconnectOut(OutSlot& out);
+    // Connects the slot's port to its device when it is not connected; an output connected to it
+    // is marked connected (markConnected()), whoever connected it.
+    template <typename Slot>
+    bool reachAgain(Slot& slot);
+    // A device that is listed but cannot be connected yet (its client has not activated) is
+    // tried again when the graph changes.
+    void failedToReach(const std::string& device);
+    bool listed(const std::string& device) const;
+    void awaitActivation() { awaitingGraph_.store(true, std::memory_order_release); }
+    jack_port_t* portOf(std::atomic<jack_port_t*>& slot, const std::string& name,
+                        unsigned long flags);
+    int outSlotFor(const std::string& device);
+    // A port connected to its device, by the program or as JACK tells: a rejoin when it was not,
+    // counted in the same change of the word, so that a cycle that finds the port connected
+    // finds the rejoin counted too.
+    static void markConnected(OutSlot& out);
+    static void markDisconnected(OutSlot& out);
+    // Notes whether the port in use is connected to other ports than its device, as JACK's graph
+    // has it. Off the process thread: JACK's answer allocates, and waits up to a period for a
+    // change of the graph that is under way to take effect. Under the names lock, so that a
+    // later answer is never overwritten by an earlier one.
+    void noteOthers(OutSlot& out);
+
+    // JACK's notification thread (a lost server may be told on the process thread too).
+    static void shutDown(jack_status_t code, const char* reason, void* arg);
+    static void portRegistered(jack_port_id_t id, int registered, void* arg);
+    static int graphChanged(void* arg);
+    static void portsConnected(jack_port_id_t a, jack_port_id_t b, int connect, void* arg);
+    void tellDeviceAppeared() { reports_.tell(&MidiConnectionListener::deviceAppeared); }
+
+    // JACK's process thread: no lock, no allocation, no wait, no lookup of a name.
+    //
+    // Each cycle it reads each output port's Reach once and writes the port's messages due in
+    // the cycle, earliest first across its senders; it delivers each input port's messages to
+    // its queue. What plays reaches every connection of the port, its device's and any a
+    // patchbay made:
+    // - A message sent at once (send()) always plays.
+    // - While the port has other connections than its device, every message plays: they lose
+    //   nothing while the device's connection is off. A device that comes back beside them may
+    //   hear a few messages handed over before its rejoin ahead of its Stop.
+    // - Otherwise (the device is the port's only connection) a timed message (sendAt) handed
+    //   over before its sender took the latest rejoin is dropped as soon as it is at the front
+    //   of its ring, so that the sender's bringing the device in step (Stop first) is what the
+    //   device that came back hears first; and one due while the port is not marked connected to
+    //   its device is dropped, as JACK may run a cycle on the graph that connects it again
+    //   before the rejoin is counted, which would play what was handed over before it.
+    // A message that finds no room in JACK's buffer is dropped and counted.
+    static int process(jack_nframes_t frames, void* arg);
+    JackCycle cycle(jack_nframes_t frames);
+    void writeDue(OutSlot& out, void* buffer, const JackCycle& c);
+
+    jack_client_t* client_;
+    JackReports& reports_;
+    JackCycleReader cycleReader_;  // JACK's process thread's alone
+    // The window thread's alone.
+    bool active_ = false;
+    bool staying_ = false;
+    bool closed_ = false;
+    // Guards the output slots' devices for the notification thread, and the port names it
+    // gathers for the window thread.
+    std::mutex names_;
+    std::vector<std::string> registered_;
+    std::atomic<bool> awaitingGraph_{false};
+    std::atomic<bool> lost_{false};
+    std::atomic<uint64_t> cycles_{0};
+    std::array<OutSlot, kOutPorts> outs_;
+    std::array<InSlot, kInPorts> ins_;
+};
+
+}  // namespace kelmora
