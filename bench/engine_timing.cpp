@@ -79,8 +79,8 @@ public:
                                                    MidiInputQueue& queue) override {
         return target_.openInput(device, queue);
     }
-    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device) override {
-        std::unique_ptr<MidiOutPort> port = target_.openOutPort(device);
+    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device, OutRole role) override {
+        std::unique_ptr<MidiOutPort> port = target_.openOutPort(device, role);
         return port ? std::make_unique<Port>(*this, std::move(port)) : nullptr;
     }
 

@@ -37,7 +37,8 @@ PlainJackSystem::~PlainJackSystem() {
     jack_client_close(client_);
 }
 
-std::unique_ptr<MidiOutPort> PlainJackSystem::openOutPort(const std::string& device) {
+std::unique_ptr<MidiOutPort> PlainJackSystem::openOutPort(const std::string& device,
+                                                          OutRole /*role*/) {
     return device == target_ ? std::make_unique<Port>(*this) : nullptr;
 }
 

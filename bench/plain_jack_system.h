@@ -29,7 +29,7 @@ public:
                                                    MidiInputQueue& /*queue*/) override {
         return nullptr;
     }
-    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device) override;
+    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device, OutRole role) override;
 
 private:
     struct Message {

@@ -51,6 +51,8 @@ public:
     // which an opening takes; empty when it is not listed.
     virtual std::string listedName(const std::string& device,
                                    const std::vector<std::string>& kept) const = 0;
+    // Puts device names in the order devices() lists them in.
+    virtual void sortDevices(std::vector<std::string>& names) const = 0;
 
     // Closes any open device first; true when the device of that name is open afterwards.
     // Delivery starts stopped.
@@ -90,6 +92,8 @@ public:
     // which an opening takes; empty when it is not listed.
     virtual std::string listedName(const std::string& device,
                                    const std::vector<std::string>& kept) const = 0;
+    // Puts device names in the order devices() lists them in.
+    virtual void sortDevices(std::vector<std::string>& names) const = 0;
 
     // The device that sendShortMessage goes to, by name, empty for none; true when it is open.
     virtual bool selectSendDevice(const std::string& device) = 0;

@@ -124,7 +124,8 @@ void RealtimeEngine::push(const Request& request) {
 
 bool RealtimeEngine::openPort(EngineOp op, const std::string& device) {
     // Opening may allocate and block: it happens here, never on the clock thread.
-    std::unique_ptr<MidiOutPort> port = device.empty() ? nullptr : midi_.openOutPort(device);
+    const OutRole role = op == EngineOp::OpenSyncPort32 ? OutRole::sync : OutRole::sequencer;
+    std::unique_ptr<MidiOutPort> port = device.empty() ? nullptr : midi_.openOutPort(device, role);
     const bool opened = port != nullptr;
     // The core sends the clock once when both ports are one device.
     handOver(op, opened ? deviceNumber(device) : -1, std::move(port));

@@ -68,10 +68,6 @@ DeviceListing JackClient::devices(bool inputs) const {
         if (!std::string_view(*p).starts_with(own)) names.emplace_back(*p);
     }
     jack_free(static_cast<void*>(ports));
-    // JACK lists its ports in the order of their places, which a port that left gives to the
-    // next to register: by name, the same devices make the same list, and stored choices are
-    // places in it.
-    std::ranges::sort(names);
     return names;
 }
 

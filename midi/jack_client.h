@@ -58,7 +58,7 @@ public:
     bool lost() const { return lost_.load(std::memory_order_acquire); }
     std::atomic<uint64_t>& dropped() { return reports_.dropped; }
 
-    // The MIDI ports of the other clients, in name order: `inputs` = those that send to us (our
+    // The MIDI ports of the other clients, in JACK's order: `inputs` = those that send to us (our
     // input devices).
     DeviceListing devices(bool inputs) const;
 

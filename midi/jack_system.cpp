@@ -179,7 +179,12 @@ void JackMidiSystem::setConnectionListener(MidiConnectionListener* listener) {
 
 DeviceListing JackMidiSystem::devices(bool inputs) const {
     const std::shared_ptr<JackClient> c = client();
-    return c ? c->devices(inputs) : std::nullopt;
+    DeviceListing listing = c ? c->devices(inputs) : std::nullopt;
+    // JACK lists its ports in the order of their places, which a port that left gives to the
+    // next to register: sorted, the same devices make the same list, and stored choices are
+    // places in it.
+    if (listing) sortDevices(*listing);
+    return listing;
 }
 
 DeviceListing JackMidiSystem::inputDevices() const {
@@ -199,7 +204,8 @@ std::unique_ptr<MidiInputConnection> JackMidiSystem::openInput(const std::string
     return std::make_unique<JackInputConnection>(std::move(c), slot);
 }
 
-std::unique_ptr<MidiOutPort> JackMidiSystem::openOutPort(const std::string& device) {
+std::unique_ptr<MidiOutPort> JackMidiSystem::openOutPort(const std::string& device,
+                                                         OutRole /*role*/) {
     std::shared_ptr<JackClient> c = client();
     if (device.empty() || c == nullptr) return nullptr;
     const auto [slot, sender] = c->openSender(device);

@@ -94,7 +94,7 @@ public:
 
     std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
                                                    MidiInputQueue& queue) override;
-    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device) override;
+    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device, OutRole role) override;
 
 private:
     std::shared_ptr<JackClient> client() const;

@@ -113,7 +113,8 @@ std::unique_ptr<MidiInputConnection> LoopbackSystem::openInput(const std::string
     return std::make_unique<Connection>(*this, device, queue);
 }
 
-std::unique_ptr<MidiOutPort> LoopbackSystem::openOutPort(const std::string& name) {
+std::unique_ptr<MidiOutPort> LoopbackSystem::openOutPort(const std::string& name,
+                                                         OutRole /*role*/) {
     const std::lock_guard lock(mutex_);
     const DeviceListing listed = listing(outputs_);
     const int device = listed ? position(*listed, name) : -1;

@@ -19,6 +19,10 @@ public:
         return system_.listedName(system_.inputDevices(), device, kept);
     }
 
+    void sortDevices(std::vector<std::string>& names) const override {
+        system_.sortDevices(names);
+    }
+
     bool open(const std::string& device) override;
     void close() override;
     bool isOpen() const override { return connection_ != nullptr; }

@@ -30,7 +30,7 @@ int MidiOutput::outputReady() const {
 bool MidiOutput::selectSendDevice(const std::string& device) {
     port_.reset();
     if (!device.empty()) {
-        port_ = system_.openOutPort(device);
+        port_ = system_.openOutPort(device, OutRole::sequencer);
     }
     return port_ != nullptr;
 }

@@ -9,6 +9,10 @@ int MidiSystem::position(const std::vector<std::string>& listed, const std::stri
     return found == listed.end() || name.empty() ? -1 : static_cast<int>(found - listed.begin());
 }
 
+void MidiSystem::sortDevices(std::vector<std::string>& names) const {
+    std::ranges::sort(names);
+}
+
 int MidiSystem::findDevice(const std::vector<std::string>& listed, const std::string& name,
                            const std::vector<std::string>& /*kept*/) const {
     return position(listed, name);

@@ -12,6 +12,11 @@ namespace kelmora {
 
 class MidiInputQueue;
 
+// What an output port carries, so that a system whose ports others can connect to (JACK's, which
+// a patchbay stores by name) gives each its own port: the Sequencer Out's notes and clock, and the
+// Sync Only device's clock.
+enum class OutRole : uint8_t { sequencer, sync };
+
 // An open output device; destroying it closes the device. The engine sends its sequencer and
 // sync messages through two of these from its timing thread: send() takes no lock that any other
 // port or the window thread holds. One thread at a time per port.
@@ -66,6 +71,9 @@ public:
     // not answer (no JACK server, or it refused the client), which is not an empty list.
     virtual DeviceListing inputDevices() const = 0;
     virtual DeviceListing outputDevices() const = 0;
+    // Puts names in the order this system lists its devices in; by default byte order of the
+    // names (capitals first).
+    virtual void sortDevices(std::vector<std::string>& names) const;
     // Where the device called exactly `name` is in `listed`; -1 when it is not there. The
     // openings find their device this way: by the name it is listed under now.
     static int position(const std::vector<std::string>& listed, const std::string& name);
@@ -84,8 +92,9 @@ public:
     // queue.receive() on the system's own thread.
     virtual std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
                                                            MidiInputQueue& queue) = 0;
-    // nullptr when no device of that name is listed or it does not open.
-    virtual std::unique_ptr<MidiOutPort> openOutPort(const std::string& device) = 0;
+    // nullptr when no device of that name is listed or it does not open. `role` says what the
+    // port will carry.
+    virtual std::unique_ptr<MidiOutPort> openOutPort(const std::string& device, OutRole role) = 0;
 
     // nullptr for none; set it while nothing is open. Returns once the listener it replaces is
     // no longer being told anything. A system that cannot go away never calls it.

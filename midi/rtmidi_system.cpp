@@ -86,20 +86,12 @@ Listed listed(RtMidi& midi) {
     return devices;
 }
 
-// In an order that depends only on the devices present, so that a stored position names the
-// same device whatever order they came up in.
 DeviceListing listing(RtMidi* midi, std::optional<MidiApi> api) {
     if (midi == nullptr || !api) return std::nullopt;
     const auto names = [midi] { return listed(*midi).names; };
-    if (*api == MidiApi::jack) {
-        // Read once: each read without a server retries the connection, which leaks (answers).
-        std::vector<std::string> jackNames = names();
-        std::ranges::sort(jackNames);
-        return jackNames;
-    }
-    std::vector<std::string> alsaNames = readAlsaDevicesSteadily(names);
-    sortAlsaDevices(alsaNames);
-    return alsaNames;
+    // JACK's is read once: each read without a server retries the connection, which leaks
+    // (answers).
+    return *api == MidiApi::jack ? names() : readAlsaDevicesSteadily(names);
 }
 
 // RtMidi opens by port number, so nothing is opened that the list does not show (RtMidi's JACK
@@ -181,11 +173,24 @@ RtMidiSystem::RtMidiSystem(std::optional<MidiApi> wanted) {
 RtMidiSystem::~RtMidiSystem() = default;
 
 DeviceListing RtMidiSystem::inputDevices() const {
-    return listing(inputList_.get(), api_);
+    return sorted(listing(inputList_.get(), api_));
 }
 
 DeviceListing RtMidiSystem::outputDevices() const {
-    return listing(outputList_.get(), api_);
+    return sorted(listing(outputList_.get(), api_));
+}
+
+DeviceListing RtMidiSystem::sorted(DeviceListing listing) const {
+    if (listing) sortDevices(*listing);
+    return listing;
+}
+
+void RtMidiSystem::sortDevices(std::vector<std::string>& names) const {
+    if (api_ == MidiApi::alsa) {
+        sortAlsaDevices(names);
+    } else {
+        MidiSystem::sortDevices(names);
+    }
 }
 
 int RtMidiSystem::findDevice(const std::vector<std::string>& listed, const std::string& name,
@@ -210,7 +215,8 @@ std::unique_ptr<MidiInputConnection> RtMidiSystem::openInput(const std::string& 
     return std::make_unique<RtMidiConnection>(std::move(in));
 }
 
-std::unique_ptr<MidiOutPort> RtMidiSystem::openOutPort(const std::string& device) {
+std::unique_ptr<MidiOutPort> RtMidiSystem::openOutPort(const std::string& device,
+                                                       OutRole /*role*/) {
     std::unique_ptr<RtMidiOut> out = api_ ? makeMidi<RtMidiOut>(*api_) : nullptr;
     const std::optional<ListedPort> port = portOf(out.get(), device);
     if (!port) {

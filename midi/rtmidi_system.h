@@ -31,15 +31,21 @@ public:
 
     DeviceListing inputDevices() const override;
     DeviceListing outputDevices() const override;
+    // Under ALSA by the name without its client and port numbers, then by those numbers
+    // (sortAlsaDevices), so that the order does not depend on the order the clients started in.
+    void sortDevices(std::vector<std::string>& names) const override;
     // Under ALSA a device that came back under other client numbers is the same device.
     int findDevice(const std::vector<std::string>& listed, const std::string& name,
                    const std::vector<std::string>& kept) const override;
 
     std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
                                                    MidiInputQueue& queue) override;
-    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device) override;
+    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device, OutRole role) override;
 
 private:
+    // In an order that depends only on the devices present.
+    DeviceListing sorted(DeviceListing listing) const;
+
     std::optional<MidiApi> api_;
     // For the device lists only; every opened device gets an RtMidi object of its own.
     std::unique_ptr<RtMidiIn> inputList_;

@@ -34,7 +34,7 @@ public:
 };
 
 std::unique_ptr<MidiOutPort> openReceiverPort(JackMidiSystem& midi) {
-    return midi.openOutPort(JackReceiver::kPortName);
+    return midi.openOutPort(JackReceiver::kPortName, OutRole::sequencer);
 }
 
 // The server stops while a port is open: the listener hears of it, sending drops without
@@ -175,7 +175,7 @@ TEST(JackMidiSystem, LooksForAServerThatDoesNotRunQuietly) {
     MidiInputQueue queue;
     testing::internal::CaptureStderr();
     midi.awaitDevices(true);
-    const std::unique_ptr<MidiOutPort> port = midi.openOutPort("x:in");
+    const std::unique_ptr<MidiOutPort> port = midi.openOutPort("x:in", OutRole::sequencer);
     const std::unique_ptr<MidiInputConnection> input = midi.openInput("x:out", queue);
     midi.awaitDevices(true);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

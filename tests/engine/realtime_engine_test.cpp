@@ -84,7 +84,7 @@ public:
     std::unique_ptr<MidiInputConnection> openInput(const std::string&, MidiInputQueue&) override {
         return nullptr;
     }
-    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device) override {
+    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device, OutRole /*role*/) override {
         return device == name_ ? makePort() : nullptr;
     }
 
@@ -456,8 +456,8 @@ public:
     std::unique_ptr<MidiInputConnection> openInput(const std::string&, MidiInputQueue&) override {
         return nullptr;
     }
-    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device) override {
-        if (loopback.openOutPort(device) == nullptr) return nullptr;
+    std::unique_ptr<MidiOutPort> openOutPort(const std::string& device, OutRole role) override {
+        if (loopback.openOutPort(device, role) == nullptr) return nullptr;
         return std::make_unique<Port>(*this, device);
     }
 

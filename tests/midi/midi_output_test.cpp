@@ -101,18 +101,18 @@ TEST(LoopbackSystem, EnginePortsAndControlsReachDevicesByNameAndRoutes) {
     ASSERT_TRUE(input.open("Keys"));
     input.startDelivery();
 
-    const auto sequencerPort = system.openOutPort("Synth");
-    const auto syncPort = system.openOutPort("Sync");
+    const auto sequencerPort = system.openOutPort("Synth", OutRole::sequencer);
+    const auto syncPort = system.openOutPort("Sync", OutRole::sync);
     ASSERT_NE(sequencerPort, nullptr);
     ASSERT_NE(syncPort, nullptr);
-    EXPECT_EQ(system.openOutPort("Bass"), nullptr);
-    EXPECT_EQ(system.openOutPort(""), nullptr);
+    EXPECT_EQ(system.openOutPort("Bass", OutRole::sequencer), nullptr);
+    EXPECT_EQ(system.openOutPort("", OutRole::sequencer), nullptr);
     sequencerPort->send(Bytes{0x90, 36, 127});
     syncPort->send(Bytes{0xF8});
     ASSERT_TRUE(output.selectSendDevice("Sync"));
     output.sendShortMessage(0x9F, 1, 0);
     system.renameOutputDevice(0, "away");
-    EXPECT_EQ(system.openOutPort("Synth"), nullptr);
+    EXPECT_EQ(system.openOutPort("Synth", OutRole::sequencer), nullptr);
 
     EXPECT_EQ(system.sent(0), (std::vector<Bytes>{{0x90, 36, 127}}));
     EXPECT_EQ(system.sent(1), (std::vector<Bytes>{{0xF8}, {0x9F, 1, 0}}));

@@ -77,8 +77,8 @@ TEST_F(NoMidiSystem, EveryApiChoiceDegradesToNoDevices) {
         EXPECT_EQ(output.outputReady(), 0);
         EXPECT_FALSE(output.selectSendDevice("Synth"));
         output.sendShortMessage(0x9F, 1, 0);
-        EXPECT_EQ(system.openOutPort("Synth"), nullptr);
-        EXPECT_EQ(system.openOutPort(""), nullptr);
+        EXPECT_EQ(system.openOutPort("Synth", OutRole::sequencer), nullptr);
+        EXPECT_EQ(system.openOutPort("", OutRole::sequencer), nullptr);
     }
 }
 
