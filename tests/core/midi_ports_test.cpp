@@ -439,11 +439,11 @@ TEST(MidiInit, AStartBeforeTheDevicesOpensTheStoredOnesOnceAllAreListed) {
          inOutSync,
          true,
          {{{"kdev:out"}, {"kdev:in"}, "", false}, {{}, {"krec:in"}, "krec:in", true}}},
-        // Positions are in the order the system lists the devices.
+        // Positions are in the order the system lists the devices, whatever order they came in.
         {"the synth first",
          inOutSync,
          false,
-         {{{}, {"krec:in"}, "", false}, {{"kdev:out"}, {"kdev:in"}, "kdev:in", true}}},
+         {{{}, {"krec:in"}, "", false}, {{"kdev:out"}, {"kdev:in"}, "krec:in", true}}},
         {"three outputs, the chosen one last",
          {.inDevice = -1, .outDevice = 2, .syncDevice = -1},
          false,

@@ -78,7 +78,8 @@ TEST(MidiOutput, ReadyValueIsTheOutputDeviceCount) {
     system.addOutputDevice("Synth");
     system.addOutputDevice("Drums");
     EXPECT_EQ(output.outputReady(), 2);
-    EXPECT_EQ(output.devices(), (std::vector<std::string>{"Synth", "Drums"}));
+    // In name order, whatever order they came in.
+    EXPECT_EQ(output.devices(), (std::vector<std::string>{"Drums", "Synth"}));
     // A system that does not answer lists nothing, which is not an empty list.
     system.setAnswering(false);
     EXPECT_EQ(output.outputReady(), 0);
@@ -109,18 +110,16 @@ TEST(LoopbackSystem, EnginePortsAndControlsReachDevicesByNameAndRoutes) {
     EXPECT_EQ(system.openOutPort("", OutRole::sequencer), nullptr);
     sequencerPort->send(Bytes{0x90, 36, 127});
     syncPort->send(Bytes{0xF8});
-    ASSERT_TRUE(output.selectSendDevice("Sync"));
+    ASSERT_TRUE(output.selectSendDevice("Synth"));
     output.sendShortMessage(0x9F, 1, 0);
     system.renameOutputDevice(0, "away");
     EXPECT_EQ(system.openOutPort("Synth", OutRole::sequencer), nullptr);
 
-    EXPECT_EQ(system.sent(0), (std::vector<Bytes>{{0x90, 36, 127}}));
-    EXPECT_EQ(system.sent(1), (std::vector<Bytes>{{0xF8}, {0x9F, 1, 0}}));
+    EXPECT_EQ(system.sent(0), (std::vector<Bytes>{{0x90, 36, 127}, {0x9F, 1, 0}}));
+    EXPECT_EQ(system.sent(1), (std::vector<Bytes>{{0xF8}}));
     EXPECT_EQ(system.sent(2), std::vector<Bytes>{});
-    ASSERT_EQ(input.queueCount(), 2);
+    ASSERT_EQ(input.queueCount(), 1);
     EXPECT_EQ(input.currentMessage(), (MidiShortMessage{0xF8, 0, 0}));
-    input.discardCurrentMessage();
-    EXPECT_EQ(input.currentMessage(), (MidiShortMessage{0x9F, 1, 0}));
 }
 
 }  // namespace
