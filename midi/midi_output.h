@@ -14,9 +14,9 @@ public:
     explicit MidiOutput(MidiSystem& system) : system_(system) {}
 
     DeviceListing devices() const override { return system_.outputDevices(); }
-    std::string listedName(const std::string& device,
-                           const std::vector<std::string>& kept) const override {
-        return system_.listedName(system_.outputDevices(), device, kept);
+    std::string listedName(const std::string& device, const std::vector<std::string>& kept,
+                           const std::vector<std::string>& chosen) const override {
+        return system_.listedName(system_.outputDevices(), device, kept, chosen);
     }
 
     void sortDevices(std::vector<std::string>& names) const override {

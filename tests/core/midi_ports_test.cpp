@@ -86,8 +86,8 @@ TEST(OpenMidiPorts, ProbesWhenEverythingChosenOpenedElseWarns) {
             return test::nameOfDevice(*t.midiSystem, device);
         };
         EXPECT_EQ(std::vector<Call>(calls.begin(), calls.begin() + 3),
-                  (std::vector<Call>{{"OpenSyncPort32", {}, output(c.devices[2])},
-                                     {"OpenMidiPort32", {}, output(c.devices[1])},
+                  (std::vector<Call>{{"OpenMidiPort32", {}, output(c.devices[1])},
+                                     {"OpenSyncPort32", {}, output(c.devices[2])},
                                      {"SetSyncOffset32", {-2}}}))
             << c.name;
         EXPECT_EQ(t.midiSystem->sent(1), c.opened ? Sent{kProbe} : Sent{}) << c.name;
@@ -160,9 +160,9 @@ TEST(MidiInit, WithWorkingDevicesOpensTwiceThenSetsUpThePanel) {
         if (name.starts_with("Open") || name.starts_with("Close")) ports.push_back(name);
     }
     EXPECT_EQ(ports,
-              (std::vector<std::string>{"CloseMidiPort32", "CloseSyncPort32", "OpenSyncPort32",
-                                        "OpenMidiPort32", "CloseMidiPort32", "CloseSyncPort32",
-                                        "OpenSyncPort32", "OpenMidiPort32"}));
+              (std::vector<std::string>{"CloseMidiPort32", "CloseSyncPort32", "OpenMidiPort32",
+                                        "OpenSyncPort32", "CloseMidiPort32", "CloseSyncPort32",
+                                        "OpenMidiPort32", "OpenSyncPort32"}));
     EXPECT_TRUE(t.midiIn.isOpen());
 
     std::vector<Call> panel{
@@ -528,8 +528,8 @@ TEST(MidiInit, PlayAfterAStartBeforeTheDevicesOpensWhatIsListedAndAwaitsTheRest)
          {.inDevice = -1, .outDevice = 0, .syncDevice = 1},
          {{}, {"krec:in"}, "", false},
          {"krec:in", "", false},
-         {{}, {"kfan:in"}, "", false},
-         {"", "kfan:in", false}},
+         {{}, {"ksync:in"}, "", false},
+         {"", "ksync:in", false}},
         {"a sequencer output that is not there",
          {.inDevice = 0, .outDevice = 1, .syncDevice = -1},
          {{"kdev:out"}, {"kfan:in"}, "", false},

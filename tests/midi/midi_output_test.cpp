@@ -84,7 +84,7 @@ TEST(MidiOutput, ReadyValueIsTheOutputDeviceCount) {
     system.setAnswering(false);
     EXPECT_EQ(output.outputReady(), 0);
     EXPECT_EQ(output.devices(), std::nullopt);
-    EXPECT_EQ(output.listedName("Synth", {}), "");
+    EXPECT_EQ(output.listedName("Synth", {}, {}), "");
 }
 
 // The engine's ports and the output control reach device i by its name, the first device of

@@ -214,7 +214,7 @@ TEST(MidiSetupOk, StoresWritesAndReopensThePortsInOrder) {
     EXPECT_TRUE(s.t.midiIn.isOpen());
     std::vector<std::string> expected = {
         "CloseMidiPort32", "CloseSyncPort32", "SetSyncOffset32", "hide",
-        "CloseMidiPort32", "CloseSyncPort32", "OpenSyncPort32",  "OpenMidiPort32",
+        "CloseMidiPort32", "CloseSyncPort32", "OpenMidiPort32",  "OpenSyncPort32",
         "SetSyncOffset32", "yieldAll"};
     EXPECT_EQ(s.t.log.names(), expected);
     EXPECT_EQ(s.t.log.named("OpenMidiPort32"),
