@@ -91,6 +91,7 @@ const std::vector<std::string> kNone;
 enum class Step : uint8_t {
     outputAppears,
     outputLeaves,
+    outputRestarts,
     inputAppears,
     inputLeaves,
     serverGoes,
@@ -151,6 +152,16 @@ private:
         switch (step) {
             case Step::outputAppears: appear(pickOf(kOutputs), false); break;
             case Step::outputLeaves: leave(pickOf(kOutputs), false); break;
+            case Step::outputRestarts: {
+                // Often the device playing: a synth restarted.
+                const Session& s = session();
+                std::string name = chosen(s.midiOutNames, s.midiConfig.outDevice);
+                if (name.empty() || pick(2) == 0) name = pickOf(kOutputs);
+                if (!present_.contains({false, name})) return;
+                leave(name, false);
+                appear(name, false);
+                break;
+            }
             case Step::inputAppears: appear(pickOf(kInputs), true); break;
             case Step::inputLeaves: leave(pickOf(kInputs), true); break;
             case Step::serverGoes:
