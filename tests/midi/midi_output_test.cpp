@@ -122,5 +122,53 @@ TEST(LoopbackSystem, EnginePortsAndControlsReachDevicesByNameAndRoutes) {
     EXPECT_EQ(input.currentMessage(), (MidiShortMessage{0xF8, 0, 0}));
 }
 
+using Connections = std::vector<std::string>;
+
+// The loopback keeps its connections as the program's JACK client does: a port per role, the
+// Sync Only device on the Sequencer Out's port when it is the same device; a patchbay's connection
+// keeps the client in the graph; a device that leaves loses its connections and gets the
+// program's back when it returns; a server that goes ends them all.
+TEST(LoopbackSystem, KeepsConnectionsAsTheJackClientDoes) {
+    LoopbackSystem system;
+    system.addOutputDevice("Synth");
+    system.addOutputDevice("Drums");
+    system.addOutputDevice("Other");
+    auto sequencer = system.openOutPort("Synth", OutRole::sequencer);
+    auto sync = system.openOutPort("Drums", OutRole::sync);
+    EXPECT_EQ(system.connections("out 1"), Connections{"Synth"});
+    EXPECT_EQ(system.connections("out 2"), Connections{"Drums"});
+    sync = system.openOutPort("Synth", OutRole::sync);
+    EXPECT_EQ(system.connections("out 1"), Connections{"Synth"});
+    EXPECT_EQ(system.connections("out 2"), Connections{});
+
+    ASSERT_TRUE(system.connect("out 2", "Other"));
+    sequencer.reset();
+    sync.reset();
+    EXPECT_TRUE(system.inGraph()) << "a patchbay's connection keeps the client in";
+    EXPECT_EQ(system.connections("out 2"), Connections{"Other"});
+    system.awaitDevices(true);
+    system.disconnect("out 2", "Other");
+    EXPECT_TRUE(system.inGraph()) << "devices awaited";
+    system.awaitDevices(false);
+    EXPECT_FALSE(system.inGraph());
+    EXPECT_FALSE(system.connect("out 1", "Other")) << "out of the graph";
+
+    sequencer = system.openOutPort("Synth", OutRole::sequencer);
+    system.removeOutputDevice("Synth");
+    EXPECT_EQ(system.connections("out 1"), Connections{});
+    EXPECT_EQ(system.addOutputDevice("Synth"), 0) << "back under its number";
+    system.reconnectReturnedDevices();
+    EXPECT_EQ(system.connections("out 1"), Connections{"Synth"});
+    sequencer->send(Bytes{0xF8});
+    EXPECT_EQ(system.sent(0), std::vector<Bytes>{{0xF8}});
+
+    system.setAnswering(false);
+    system.setAnswering(true);
+    EXPECT_EQ(system.connections("out 1"), Connections{});
+    EXPECT_FALSE(system.devicesConnected()) << "a port of the server that went is open";
+    sequencer = system.openOutPort("Synth", OutRole::sequencer);
+    EXPECT_TRUE(system.devicesConnected());
+}
+
 }  // namespace
 }  // namespace kelmora
