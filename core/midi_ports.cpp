@@ -149,8 +149,8 @@ std::pair<int16_t, int16_t> placesOfChoice(Session& s, std::vector<std::string>&
                                            const Control& control, const std::string& name) {
     if (std::ranges::find(runList, name) == runList.end()) {
         // Only kept lists name devices by position.
-        mergeDevices(runList, {name}, control, s.midiListsKept ? positions
-                                                               : std::initializer_list<int16_t*>{});
+        mergeDevices(runList, {name}, control,
+                     s.midiListsKept ? positions : std::initializer_list<int16_t*>{});
     }
     std::vector<std::string> atStart = control.devices().value_or(runList);
     if (std::ranges::find(atStart, name) == atStart.end()) atStart.push_back(name);
@@ -192,8 +192,8 @@ void keepDeviceLists(Session& s, KeepLists when) {
         s.midiListsGrow = s.midiListsGrow && !everyChosenListed(s);
         return;
     }
-    s.midiListsKept = anyListed(s) && (when != KeepLists::onceEveryChosenListed ||
-                                       everyChosenListed(s));
+    s.midiListsKept =
+        anyListed(s) && (when != KeepLists::onceEveryChosenListed || everyChosenListed(s));
     if (!s.midiListsKept) return;
     if (when == KeepLists::nowInRange) bringChosenDevicesIntoLists(s);
     s.midiListsGrow = !everyChosenListed(s);
@@ -377,8 +377,8 @@ void chooseMidiDevice(Core& core, MidiSetupList list, const std::string& name) {
     } else if (list == MidiSetupList::ComboMidiIn) {
         places = placesOfChoice(s, s.midiInNames, {&c.inDevice}, core.midiIn, name);
     } else {
-        places = placesOfChoice(s, s.midiOutNames, {&c.outDevice, &c.syncDevice}, core.midiOut,
-                                name);
+        places =
+            placesOfChoice(s, s.midiOutNames, {&c.outDevice, &c.syncDevice}, core.midiOut, name);
     }
     const auto [run, atStart] = places;
     switch (list) {

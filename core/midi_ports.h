@@ -19,11 +19,11 @@ inline constexpr uint8_t kInDeviceBit = 4;
 // Sends 0x90 + channel, note, velocity at once through the output control, unchecked.
 void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity);
 // Opens both output ports (the sequencer's first) and the input and sets the input filter so
-// that only the messages the program handles get through. Each device is opened by its name in the kept lists (see
-// loadMidiDeviceLists), and only while it is listed now. True when an output device is chosen and
-// every chosen device is open (no input or sync device is a choice); otherwise what did open stays
-// open, and the user is warned unless every device that failed did so at the last opening too, or
-// was lost since, and was told then.
+// that only the messages the program handles get through. Each device is opened by its name in the
+// kept lists (see loadMidiDeviceLists), and only while it is listed now. True when an output device
+// is chosen and every chosen device is open (no input or sync device is a choice); otherwise what
+// did open stays open, and the user is warned unless every device that failed did so at the last
+// opening too, or was lost since, and was told then.
 bool openMidiPorts(Core& core);
 // Opens the chosen input again, as openMidiPorts does, when it is not open (the Phrase Memorizer
 // closes it while it learns); a failure is noted and told as openMidiPorts does.
@@ -72,8 +72,8 @@ void keepDeviceLists(Session& s, KeepLists when);
 // Reads the lists again while they are not kept, or while they grow, and decides by `when`
 // whether they are kept. Growing lists take the devices that appeared each in its place in the
 // order the MIDI system lists in (the controls' sortDevices), and keep the devices that left; a
-// position that names a device moves with it, an awaited one stays its number. Start-up, Play, each opening, each look
-// for devices and MIDI Setup's menu command call it.
+// position that names a device moves with it, an awaited one stays its number. Start-up, Play, each
+// opening, each look for devices and MIDI Setup's menu command call it.
 void lookForDeviceLists(Core& core, KeepLists when = KeepLists::onceEveryChosenListed);
 // Fills the MIDI Setup window's device lists with the lists last read, each after its "(none)".
 void fillSetupLists(Core& core);

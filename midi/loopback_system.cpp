@@ -56,8 +56,8 @@ private:
 
 template <typename Devices>
 int LoopbackSystem::add(Devices& devices, std::string name) {
-    const auto away = std::ranges::find_if(
-        devices, [&](const auto& d) { return !d.present && d.name == name; });
+    const auto away =
+        std::ranges::find_if(devices, [&](const auto& d) { return !d.present && d.name == name; });
     if (away != devices.end()) {
         away->present = true;
         return static_cast<int>(away - devices.begin());
@@ -79,12 +79,13 @@ int LoopbackSystem::addOutputDevice(std::string name) {
 
 template <typename Devices>
 void LoopbackSystem::remove(Devices& devices, const std::string& name, bool inputs) {
-    const auto found = std::ranges::find_if(
-        devices, [&](const auto& d) { return d.present && d.name == name; });
+    const auto found =
+        std::ranges::find_if(devices, [&](const auto& d) { return d.present && d.name == name; });
     if (found == devices.end()) return;
     found->present = false;
     const int device = static_cast<int>(found - devices.begin());
-    std::erase_if(links_, [&](const Link& l) { return (l.port == kInPort) == inputs && l.device == device; });
+    std::erase_if(
+        links_, [&](const Link& l) { return (l.port == kInPort) == inputs && l.device == device; });
     for (std::size_t p = 0; p < ports_.size(); ++p) {
         if ((p == kInPort) == inputs && std::ranges::count(ports_[p].devices, device) > 0) {
             ports_[p].deviceLeft = true;
@@ -337,8 +338,8 @@ int LoopbackSystem::presentDevice(std::size_t port, const std::string& name) con
 }
 
 bool LoopbackSystem::linked(std::size_t port, int device) const {
-    return std::ranges::any_of(
-        links_, [&](const Link& l) { return l.port == port && l.device == device; });
+    return std::ranges::any_of(links_,
+                               [&](const Link& l) { return l.port == port && l.device == device; });
 }
 
 }  // namespace kelmora

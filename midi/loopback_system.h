@@ -20,8 +20,9 @@ namespace kelmora {
 // locks.
 //
 // The client has the ports "out 1" and "out 2" (each output opened goes to the one outPortFor
-// gives its role) and "in 1". A port in use is connected to its device; a message sent through a
-// port reaches every device the port is connected to, the program's or a patchbay's (connect()).
+// gives its role) and "in 1". A port is connected to the device of each opening on it while that
+// is open; a message sent through a port reaches every device the port is connected to, the
+// program's or a patchbay's (connect()).
 // The client is in the graph while a port is in use or devices are awaited; when neither holds
 // any more, it leaves only when mayLeaveGraph allows it, and leaving ends every connection of its
 // ports. A device that leaves loses its connections; a server that goes (setAnswering(false))

@@ -72,8 +72,8 @@ void midiSetupOk(Core& core, MidiSetupChoice& choice, const std::function<void()
         chosen |= kDeviceBits[list];
     }
     // With none chosen the lists are kept as a look keeps them.
-    keepDeviceLists(s, chosen != 0 ? KeepLists::nowAwaitingTheRest
-                                   : KeepLists::onceEveryChosenListed);
+    keepDeviceLists(s,
+                    chosen != 0 ? KeepLists::nowAwaitingTheRest : KeepLists::onceEveryChosenListed);
     if (const auto delay = wholeBoxNumber(choice.syncOffsetText)) {
         c.syncOffset =
             static_cast<int16_t>(roundHalfEven(clampBox(choice.syncOffsetText, *delay, -4, 4)));

@@ -62,10 +62,9 @@ private:
 // One run of the program on `midi`, started with kelmora.cfg's devices `stored`.
 struct Program {
     Program(LoopbackSystem& midi, const std::filesystem::path& folder, MidiDeviceNumbers stored)
-        : engine(log, midi),
-          in(midi),
-          out(midi),
-          core{*session, engine, panel, mainWindow, pump, in, out, midiSetup, folder} {
+        : engine(log, midi), in(midi), out(midi), core{*session,   engine,    panel,
+                                                       mainWindow, pump,      in,
+                                                       out,        midiSetup, folder} {
         session->storedMidiDevices = stored;
         setDeviceNumbers(session->midiConfig, stored);
         loadMidiDeviceLists(core);
@@ -150,8 +149,12 @@ private:
 
     void take(Step step) {
         switch (step) {
-            case Step::outputAppears: appear(pickOf(kOutputs), false); break;
-            case Step::outputLeaves: leave(pickOf(kOutputs), false); break;
+            case Step::outputAppears:
+                appear(pickOf(kOutputs), false);
+                break;
+            case Step::outputLeaves:
+                leave(pickOf(kOutputs), false);
+                break;
             case Step::outputRestarts: {
                 // Often the device playing: a synth restarted.
                 const Session& s = session();
@@ -162,8 +165,12 @@ private:
                 appear(name, false);
                 break;
             }
-            case Step::inputAppears: appear(pickOf(kInputs), true); break;
-            case Step::inputLeaves: leave(pickOf(kInputs), true); break;
+            case Step::inputAppears:
+                appear(pickOf(kInputs), true);
+                break;
+            case Step::inputLeaves:
+                leave(pickOf(kInputs), true);
+                break;
             case Step::serverGoes:
                 if (!serverUp_) return;
                 story_ << "server goes\n";
@@ -178,7 +185,9 @@ private:
                 serverUp_ = true;
                 midi_.setAnswering(true);
                 break;
-            case Step::start: start(session().storedMidiDevices); break;
+            case Step::start:
+                start(session().storedMidiDevices);
+                break;
             case Step::play:
                 story_ << "Play\n";
                 reopenMidiPortsForPlay(core());
@@ -188,26 +197,35 @@ private:
                 story_ << "Stop\n";
                 session().bPlaying = false;
                 break;
-            case Step::setupUntouched: setup(std::nullopt); break;
-            case Step::setupChooses: setup(static_cast<MidiSetupList>(pick(3))); break;
+            case Step::setupUntouched:
+                setup(std::nullopt);
+                break;
+            case Step::setupChooses:
+                setup(static_cast<MidiSetupList>(pick(3)));
+                break;
             case Step::setupCancelled:
                 story_ << "MIDI Setup cancelled\n";
                 if (mnuOptionsMidiSetup_Click(core())) activateMidiSetup(core());
                 session().bPlaying = false;
                 break;
-            case Step::watch: watch(); break;
-            case Step::patchbayConnects: patchbayConnects(); break;
+            case Step::watch:
+                watch();
+                break;
+            case Step::patchbayConnects:
+                patchbayConnects();
+                break;
             case Step::patchbayDisconnects:
                 if (patchbay_.empty()) return;
                 {
-                    const Connection c = *std::next(
-                        patchbay_.begin(), pick(static_cast<int>(patchbay_.size())));
+                    const Connection c =
+                        *std::next(patchbay_.begin(), pick(static_cast<int>(patchbay_.size())));
                     story_ << "patchbay takes off " << c.first << " -> " << c.second << "\n";
                     midi_.disconnect(c.first, c.second);
                     patchbay_.erase(c);
                 }
                 break;
-            case Step::count: break;
+            case Step::count:
+                break;
         }
     }
 
@@ -244,8 +262,8 @@ private:
     // The program quits (its client, and every connection of it, goes with it) and starts again
     // with kelmora.cfg as the last run left it.
     void start(MidiDeviceNumbers stored) {
-        story_ << "start with in " << stored.inDevice << ", out " << stored.outDevice
-               << ", sync " << stored.syncDevice << "\n";
+        story_ << "start with in " << stored.inDevice << ", out " << stored.outDevice << ", sync "
+               << stored.syncDevice << "\n";
         if (program_) {
             midi_.awaitDevices(false);
             program_.reset();
@@ -269,9 +287,9 @@ private:
             const std::vector<std::string>& shown = input ? choice.inNames : choice.outNames;
             const int entry = pick(static_cast<int>(shown.size()) + 1) - 1;
             name = entry < 0 ? std::string{} : shown[static_cast<std::size_t>(entry)];
-            (input                                   ? choice.inDevice
+            (input                                  ? choice.inDevice
              : *list == MidiSetupList::ComboMidiOut ? choice.outDevice
-                                                     : choice.syncDevice) = entry;
+                                                    : choice.syncDevice) = entry;
             choice.chosen.at(static_cast<std::size_t>(*list)) = true;
             story_ << "MIDI Setup OK with \"" << name << "\" chosen in list "
                    << static_cast<int>(*list) << "\n";
@@ -312,12 +330,11 @@ private:
         for (const std::string& n : outputs) same.addOutputDevice(n);
         for (const std::string& n : inputs) same.addInputDevice(n);
         const Program next(same, folder_, session().storedMidiDevices);
-        const std::string opened = input ? (same.connections("in 1").empty()
-                                                ? std::string{}
-                                                : same.connections("in 1").front())
-                                   : list == MidiSetupList::ComboMidiOut
-                                       ? next.engine.sequencerDevice()
-                                       : next.engine.syncDevice();
+        const std::string opened =
+            input ? (same.connections("in 1").empty() ? std::string{}
+                                                      : same.connections("in 1").front())
+            : list == MidiSetupList::ComboMidiOut ? next.engine.sequencerDevice()
+                                                  : next.engine.syncDevice();
         if (opened != name) fail("a start with these devices opens \"" + opened + "\"");
     }
 
@@ -353,8 +370,8 @@ private:
             std::ranges::sort(held);
             if (!s.midiListsKept || held != listed || run != stored || name.empty()) return;
             if (listed[static_cast<std::size_t>(stored)] != name)
-                fail("position " + std::to_string(stored) + " names \"" + name +
-                     "\", a start \"" + listed[static_cast<std::size_t>(stored)] + "\"");
+                fail("position " + std::to_string(stored) + " names \"" + name + "\", a start \"" +
+                     listed[static_cast<std::size_t>(stored)] + "\"");
         };
         const MidiDeviceNumbers& file = s.storedMidiDevices;
         sameAsAStart(s.midiOutNames, false, c.outDevice, file.outDevice, sequencer);
@@ -404,7 +421,6 @@ private:
     std::unique_ptr<Program> program_;
     std::ostringstream story_;
     std::string failure_;
-
 };
 
 // Thousands of short sequences, each from its own seed: a broken rule names the seed and the

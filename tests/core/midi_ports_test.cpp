@@ -575,8 +575,7 @@ TEST(MidiInit, AnInputOpenedLaterIsFilteredAsAtStartUp) {
         Devices d(0, 0);
         Core core = withDevices(t, d);
         configure(*t.session);
-        setDeviceNumbers(t.session->midiConfig,
-                         {.inDevice = 0, .outDevice = 0, .syncDevice = -1});
+        setDeviceNumbers(t.session->midiConfig, {.inDevice = 0, .outDevice = 0, .syncDevice = -1});
         test::startBeforeTheDevices(core, d.system);
         d.system.addInputDevice("kdev:out");
         if (beforeAnyOutput) {

@@ -63,7 +63,7 @@ struct TwinCase {
     const char* name;
     std::vector<std::string> listed;
     std::vector<std::string> kept;
-    std::vector<int> found;  // for each device of chosen
+    std::vector<int> found;                // for each device of chosen
     std::vector<std::string> chosen = {};  // the run's choices among kept; empty: all of kept
 };
 
@@ -87,7 +87,11 @@ TEST(FindAlsaDevice, TwoUnitsOfOneModelAreNeverFoundAsOne) {
          {"Keys:Keys 1 24:0", k128},
          {0, 1}},
         {"the chosen one renumbered, the other one away", {k130}, {k128, k129}, {0}, {k129}},
-        {"the chosen one renumbered, the other one listed", {k128, k130}, {k128, k129}, {1}, {k129}},
+        {"the chosen one renumbered, the other one listed",
+         {k128, k130},
+         {k128, k129},
+         {1},
+         {k129}},
     };
     for (const TwinCase& c : cases) {
         const std::vector<std::string>& chosen = c.chosen.empty() ? c.kept : c.chosen;
@@ -97,9 +101,9 @@ TEST(FindAlsaDevice, TwoUnitsOfOneModelAreNeverFoundAsOne) {
         }
     }
     // A name not kept comes first among the units that are gone.
-    EXPECT_EQ(findAlsaDevice({k129, k130, k131}, "Synth:Synth port 127:0", {k128, k129},
-                             {k128, k129}),
-              1);
+    EXPECT_EQ(
+        findAlsaDevice({k129, k130, k131}, "Synth:Synth port 127:0", {k128, k129}, {k128, k129}),
+        1);
 }
 
 // The order the clients started in (their numbers) decides nothing but the order of units of one

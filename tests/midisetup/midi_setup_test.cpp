@@ -336,7 +336,7 @@ TEST(MidiSetupOk, AChoiceInGrownListsIsWhatTheNextStartOpens) {
     test::Devices both(0, 0);
     both.system.addOutputDevice("krec");
     both.system.addOutputDevice("alpha");
-    Core nextStart{*next.session, next.engine, next.panel,       next.mainWindow,        next.pump,
+    Core nextStart{*next.session, next.engine, next.panel,     next.mainWindow,      next.pump,
                    both.in,       both.out,    next.midiSetup, run.s.t.folder.path()};
     loadGlobalConfig(nextStart);
     loadMidiDeviceLists(nextStart);
@@ -360,7 +360,7 @@ TEST(MidiSetupOk, TakesTheEntryByNameAndKeepsTheRunsLists) {
     run.d.system.addOutputDevice("alpha");
     run.d.system.removeOutputDevice("beta");
     openAppearedMidiDevices(run.core);
-    choose(choice, MidiSetupList::ComboMidiOut, 1);   // "krec"
+    choose(choice, MidiSetupList::ComboMidiOut, 1);  // "krec"
     choose(choice, MidiSetupList::ComboMidiIn, -1);  // no input: every choice is listed
     midiSetupOk(run.core, choice, [] {});
 
