@@ -48,9 +48,10 @@ public:
 
     virtual DeviceListing devices() const = 0;
     // The name the device called `device`, one of the run's list `kept`, is listed under now,
-    // which an opening takes; empty when it is not listed.
-    virtual std::string listedName(const std::string& device,
-                                   const std::vector<std::string>& kept) const = 0;
+    // which an opening takes; empty when it is not listed. `chosen`: the run's chosen devices of
+    // `kept`, the only ones that take the place of another unit of their model (under ALSA).
+    virtual std::string listedName(const std::string& device, const std::vector<std::string>& kept,
+                                   const std::vector<std::string>& chosen) const = 0;
     // Puts device names in the order devices() lists them in.
     virtual void sortDevices(std::vector<std::string>& names) const = 0;
 
@@ -89,9 +90,10 @@ public:
 
     virtual DeviceListing devices() const = 0;
     // The name the device called `device`, one of the run's list `kept`, is listed under now,
-    // which an opening takes; empty when it is not listed.
-    virtual std::string listedName(const std::string& device,
-                                   const std::vector<std::string>& kept) const = 0;
+    // which an opening takes; empty when it is not listed. `chosen`: the run's chosen devices of
+    // `kept`, the only ones that take the place of another unit of their model (under ALSA).
+    virtual std::string listedName(const std::string& device, const std::vector<std::string>& kept,
+                                   const std::vector<std::string>& chosen) const = 0;
     // Puts device names in the order devices() lists them in.
     virtual void sortDevices(std::vector<std::string>& names) const = 0;
 

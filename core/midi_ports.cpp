@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelmora {
@@ -36,21 +38,27 @@ std::string chosenName(const Session& s, const std::vector<std::string>& listed,
 
 // The name the chosen device is listed under now by `control`, which the opening takes; empty
 // when it is not listed, so that nothing is tried, no connection and no opening handed to the
-// engine, for a device that is not there.
+// engine, for a device that is not there. `chosen`: the run's devices of that list.
 template <typename Control>
 std::string presentName(const Session& s, const std::vector<std::string>& kept, int16_t device,
-                        const Control& control) {
+                        std::initializer_list<int16_t> chosen, const Control& control) {
     const std::string name = chosenName(s, kept, device);
-    return name.empty() ? std::string{} : control.listedName(name, kept);
+    if (name.empty()) return {};
+    std::vector<std::string> chosenNames;
+    for (int16_t d : chosen) chosenNames.push_back(chosenName(s, kept, d));
+    return control.listedName(name, kept, chosenNames);
 }
 
 std::string presentOutput(Core& core, int16_t device) {
-    return presentName(core.session, core.session.midiOutNames, device, core.midiOut);
+    const Session& s = core.session;
+    const MidiConfig& c = s.midiConfig;
+    return presentName(s, s.midiOutNames, device, {c.outDevice, c.syncDevice}, core.midiOut);
 }
 
 std::string presentInput(Core& core) {
     const Session& s = core.session;
-    return presentName(s, s.midiInNames, s.midiConfig.inDevice, core.midiIn);
+    const int16_t input = s.midiConfig.inDevice;
+    return presentName(s, s.midiInNames, input, {input}, core.midiIn);
 }
 
 // Each opens one chosen device, by its name, in place of what it had open; true when it is open.
@@ -99,11 +107,54 @@ std::optional<DeviceLists> readDeviceLists(Core& core) {
     return DeviceLists{std::move(*inputs), std::move(*outputs)};
 }
 
-// Appends to a kept list the devices it does not hold yet, in the order they are listed.
-void appendAppeared(std::vector<std::string>& kept, const std::vector<std::string>& listed) {
-    for (const std::string& name : listed) {
-        if (std::ranges::find(kept, name) == kept.end()) kept.push_back(name);
+// The one place the core learns the MIDI system's order: `names` in the order `control` lists
+// its devices in.
+template <typename Control>
+std::vector<std::string> inSystemOrder(const Control& control, std::vector<std::string> names) {
+    control.sortDevices(names);
+    return names;
+}
+
+int16_t placeOf(const std::vector<std::string>& names, const std::string& name) {
+    return static_cast<int16_t>(std::ranges::find(names, name) - names.begin());
+}
+
+// Merges into `kept` the devices of `added` it does not hold, each in its place in the system's
+// order; the devices it holds stay, listed or not. Each of `positions` that names a device moves
+// with it; one past the list's end (awaited) stays the number it is, which names what a start
+// with these devices would give it.
+template <typename Control>
+void mergeDevices(std::vector<std::string>& kept, const std::vector<std::string>& added,
+                  const Control& control, std::initializer_list<int16_t*> positions) {
+    std::vector<std::string> merged = kept;
+    for (const std::string& name : added) {
+        if (std::ranges::find(merged, name) == merged.end()) merged.push_back(name);
     }
+    merged = inSystemOrder(control, std::move(merged));
+    for (int16_t* position : positions) {
+        if (*position >= 0 && static_cast<std::size_t>(*position) < kept.size()) {
+            *position = placeOf(merged, kept[static_cast<std::size_t>(*position)]);
+        }
+    }
+    kept = std::move(merged);
+}
+
+// MIDI Setup's OK chose `name` from a list the run holds in `runList`, over `control`: returns
+// its place there (merged into it when the list, read but not kept, no longer holds it) and the
+// place a start with the devices listed now would give it (the run's list while the system
+// does not answer).
+template <typename Control>
+std::pair<int16_t, int16_t> placesOfChoice(Session& s, std::vector<std::string>& runList,
+                                           std::initializer_list<int16_t*> positions,
+                                           const Control& control, const std::string& name) {
+    if (std::ranges::find(runList, name) == runList.end()) {
+        // Only kept lists name devices by position.
+        mergeDevices(runList, {name}, control,
+                     s.midiListsKept ? positions : std::initializer_list<int16_t*>{});
+    }
+    std::vector<std::string> atStart = control.devices().value_or(runList);
+    if (std::ranges::find(atStart, name) == atStart.end()) atStart.push_back(name);
+    return {placeOf(runList, name), placeOf(inSystemOrder(control, std::move(atStart)), name)};
 }
 
 bool anyListed(const Session& s) {
@@ -141,8 +192,8 @@ void keepDeviceLists(Session& s, KeepLists when) {
         s.midiListsGrow = s.midiListsGrow && !everyChosenListed(s);
         return;
     }
-    s.midiListsKept = anyListed(s) && (when != KeepLists::onceEveryChosenListed ||
-                                       everyChosenListed(s));
+    s.midiListsKept =
+        anyListed(s) && (when != KeepLists::onceEveryChosenListed || everyChosenListed(s));
     if (!s.midiListsKept) return;
     if (when == KeepLists::nowInRange) bringChosenDevicesIntoLists(s);
     s.midiListsGrow = !everyChosenListed(s);
@@ -154,8 +205,9 @@ void lookForDeviceLists(Core& core, KeepLists when) {
     std::optional<DeviceLists> lists = readDeviceLists(core);
     if (s.midiListsKept) {
         if (!lists) return;
-        appendAppeared(s.midiInNames, lists->inputs);
-        appendAppeared(s.midiOutNames, lists->outputs);
+        MidiConfig& c = s.midiConfig;
+        mergeDevices(s.midiInNames, lists->inputs, core.midiIn, {&c.inDevice});
+        mergeDevices(s.midiOutNames, lists->outputs, core.midiOut, {&c.outDevice, &c.syncDevice});
     } else {
         // A system that does not answer lists nothing.
         s.midiInNames = lists ? std::move(lists->inputs) : std::vector<std::string>{};
@@ -176,10 +228,11 @@ bool openMidiPorts(Core& core) {
     const MidiConfig& c = s.midiConfig;
     MidiInputControl& in = core.midiIn;
     // No input or sync device is a choice; no output device, or a chosen device that does not
-    // open (or is gone), disables MIDI.
+    // open (or is gone), disables MIDI. The Sequencer Out first, so that a Sync Only device that
+    // is the same device shares its port.
+    const bool midiReady = openSequencerPort(core, presentOutput(core, c.outDevice));
     const bool syncReady =
         openSyncPort(core, presentOutput(core, c.syncDevice)) || c.syncDevice < 0;
-    const bool midiReady = openSequencerPort(core, presentOutput(core, c.outDevice));
     core.engine.SetSyncOffset32(c.syncOffset);
     if (in.isOpen()) {
         filterInput(core);
@@ -302,10 +355,46 @@ void openAppearedMidiDevices(Core& core) {
         const std::string name = presentOutput(core, device);
         if (!name.empty() && open(core, name)) opened |= bit;
     };
-    tryOutput(kSyncDeviceBit, c.syncDevice, &openSyncPort);
+    // The Sequencer Out first, as openMidiPorts opens them.
     tryOutput(kOutDeviceBit, c.outDevice, &openSequencerPort);
-    if ((wanted & kInDeviceBit) != 0 && openChosenInput(core)) opened |= kInDeviceBit;
+    tryOutput(kSyncDeviceBit, c.syncDevice, &openSyncPort);
+    if ((wanted & kInDeviceBit) != 0) {
+        if (openChosenInput(core)) opened |= kInDeviceBit;
+    } else if ((opened & kOutDeviceBit) != 0 && core.midiIn.isOpen()) {
+        // An input opened while no output was listed passes everything until then.
+        filterInput(core);
+    }
     s.midiUnopened &= static_cast<uint8_t>(~opened);
+}
+
+void chooseMidiDevice(Core& core, MidiSetupList list, const std::string& name) {
+    Session& s = core.session;
+    MidiConfig& c = s.midiConfig;
+    MidiDeviceNumbers& stored = s.storedMidiDevices;
+    std::pair<int16_t, int16_t> places{-1, -1};
+    if (name.empty()) {
+        // None chosen.
+    } else if (list == MidiSetupList::ComboMidiIn) {
+        places = placesOfChoice(s, s.midiInNames, {&c.inDevice}, core.midiIn, name);
+    } else {
+        places =
+            placesOfChoice(s, s.midiOutNames, {&c.outDevice, &c.syncDevice}, core.midiOut, name);
+    }
+    const auto [run, atStart] = places;
+    switch (list) {
+        case MidiSetupList::ComboMidiIn:
+            c.inDevice = run;
+            stored.inDevice = atStart;
+            break;
+        case MidiSetupList::ComboMidiOut:
+            c.outDevice = run;
+            stored.outDevice = atStart;
+            break;
+        case MidiSetupList::ComboSyncOut:
+            c.syncDevice = run;
+            stored.syncDevice = atStart;
+            break;
+    }
 }
 
 void midiConnectionLost(Core& core) {

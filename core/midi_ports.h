@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core.h"
 
@@ -17,12 +18,12 @@ inline constexpr uint8_t kInDeviceBit = 4;
 
 // Sends 0x90 + channel, note, velocity at once through the output control, unchecked.
 void sendNoteOn(Core& core, int16_t channel, int16_t note, int16_t velocity);
-// Opens both output ports and the input and sets the input filter so that only the messages the
-// program handles get through. Each device is opened by its name in the kept lists (see
-// loadMidiDeviceLists), and only while it is listed now. True when an output device is chosen and
-// every chosen device is open (no input or sync device is a choice); otherwise what did open stays
-// open, and the user is warned unless every device that failed did so at the last opening too, or
-// was lost since, and was told then.
+// Opens both output ports (the sequencer's first) and the input and sets the input filter so
+// that only the messages the program handles get through. Each device is opened by its name in the
+// kept lists (see loadMidiDeviceLists), and only while it is listed now. True when an output device
+// is chosen and every chosen device is open (no input or sync device is a choice); otherwise what
+// did open stays open, and the user is warned unless every device that failed did so at the last
+// opening too, or was lost since, and was told then.
 bool openMidiPorts(Core& core);
 // Opens the chosen input again, as openMidiPorts does, when it is not open (the Phrase Memorizer
 // closes it while it learns); a failure is noted and told as openMidiPorts does.
@@ -33,8 +34,14 @@ void reopenMidiInput(Core& core);
 // no output device is chosen.
 void reopenMidiPortsForPlay(Core& core);
 // A MIDI device may have appeared: each chosen device that is not open and is listed now is
-// opened by its name, stopped or playing. Nothing is told.
+// opened by its name (the sequencer's first), stopped or playing; an input already open is
+// filtered again once the sequencer's opens, as openMidiPorts filters it. Nothing is told.
 void openAppearedMidiDevices(Core& core);
+// MIDI Setup's OK chose the device called `name` (empty for none) in `list`: the run's device
+// becomes its place in the run's lists (which keep their devices, and take it in its place in
+// the system's order if they do not hold it), and the stored device (kelmora.cfg's) the place a
+// start with the devices listed now would give it.
+void chooseMidiDevice(Core& core, MidiSetupList list, const std::string& name);
 // The MIDI system has gone away (the JACK server stopped): playback stops, the user is told once,
 // and the next Play opens the devices again.
 void midiConnectionLost(Core& core);
@@ -53,7 +60,8 @@ enum class KeepLists : uint8_t {
     // it named when all the devices were there.
     onceEveryChosenListed,
     // Play, and MIDI Setup's OK with an entry chosen: now, when they list any device; a chosen
-    // position not listed yet is awaited, the lists growing by the devices that appear.
+    // position not listed yet is awaited, the lists growing by the devices that appear, each
+    // merged into its place in the order the MIDI system lists in.
     nowAwaitingTheRest,
     // Start-up: now, when they list any device, the chosen positions brought into range.
     nowInRange,
@@ -61,9 +69,11 @@ enum class KeepLists : uint8_t {
 // The one decision that the lists last read (or MIDI Setup's lists) are the run's. Lists kept
 // before they listed every chosen position grow (Session::midiListsGrow) until they do.
 void keepDeviceLists(Session& s, KeepLists when);
-// Reads the lists again while they are not kept, or while they grow (appending the devices that
-// appeared), and decides by `when` whether they are kept. Start-up, Play, each opening, each look
-// for devices and MIDI Setup's menu command call it.
+// Reads the lists again while they are not kept, or while they grow, and decides by `when`
+// whether they are kept. Growing lists take the devices that appeared each in its place in the
+// order the MIDI system lists in (the controls' sortDevices), and keep the devices that left; a
+// position that names a device moves with it, an awaited one stays its number. Start-up, Play, each
+// opening, each look for devices and MIDI Setup's menu command call it.
 void lookForDeviceLists(Core& core, KeepLists when = KeepLists::onceEveryChosenListed);
 // Fills the MIDI Setup window's device lists with the lists last read, each after its "(none)".
 void fillSetupLists(Core& core);

@@ -28,7 +28,8 @@ struct Session {
     // Setup's OK with an entry chosen) they are the run's: the device indexes are positions in
     // them, and each device is opened by its name there, wherever the MIDI system lists it now.
     // Until then no index names a device. Lists kept before they listed every chosen position
-    // grow: each look appends the devices that appeared, until every chosen position is listed.
+    // grow: each look merges the devices that appeared into their places in the MIDI system's
+    // order (a position naming a device moves with it), until every chosen position is listed.
     std::vector<std::string> midiInNames;
     std::vector<std::string> midiOutNames;
     bool midiListsKept = false;

@@ -60,7 +60,7 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 }  // namespace
 
 int findAlsaDevice(const std::vector<std::string>& listed, const std::string& name,
-                   const std::vector<std::string>& kept) {
+                   const std::vector<std::string>& kept, const std::vector<std::string>& chosen) {
     if (name.empty()) return -1;
     if (const auto exact = std::ranges::find(listed, name); exact != listed.end()) {
         return static_cast<int>(exact - listed.begin());
@@ -71,10 +71,10 @@ int findAlsaDevice(const std::vector<std::string>& listed, const std::string& na
         const std::optional<Numbered> o = splitNumbers(other);
         return o && o->device == numbered->device;
     };
-    // Its place among the kept units of this name that are not listed exactly.
+    // Its place among the chosen units of this name that are not listed exactly.
     const auto keptAt = std::ranges::find(kept, name);
     auto gone = keptAt == kept.end() ? 0 : std::count_if(kept.begin(), keptAt, [&](const auto& k) {
-        return sameDevice(k) && !contains(listed, k);
+        return sameDevice(k) && contains(chosen, k) && !contains(listed, k);
     });
     // The ports of this name that no kept unit is listed under, in listed order.
     for (std::size_t i = 0; i < listed.size(); ++i) {

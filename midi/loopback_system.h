@@ -1,7 +1,11 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -9,30 +13,56 @@
 
 namespace kelmora {
 
-// MIDI devices in memory, for tests: output devices record what is sent to them and can pass it
-// on to input devices; a test injects what an input device receives. Messages are delivered on
-// the thread that sends or injects them. One lock guards everything, so unlike the real ports
-// its ports are not free of locks.
+// MIDI devices in memory, for tests, behind a small model of a client like the program's JACK
+// one. Output devices record what reaches them and can pass it on to input devices; a test
+// injects what an input device receives. Messages are delivered on the thread that sends or
+// injects them. One lock guards everything, so unlike the real ports its ports are not free of
+// locks.
+//
+// The client has the ports "out 1" and "out 2" (each output opened goes to the one outPortFor
+// gives its role) and "in 1". A port is connected to the device of each opening on it while that
+// is open; a message sent through a port reaches every device the port is connected to, the
+// program's or a patchbay's (connect()).
+// The client is in the graph while a port is in use or devices are awaited; when neither holds
+// any more, it leaves only when mayLeaveGraph allows it, and leaving ends every connection of its
+// ports. A device that leaves loses its connections; a server that goes (setAnswering(false))
+// ends them all, and what was open then reaches nothing.
 class LoopbackSystem : public MidiSystem {
 public:
-    // Each returns the new device's number.
+    // The client's ports, as connect() and connections() name them.
+    static constexpr std::array<const char*, 3> kPorts{"out 1", "out 2", "in 1"};
+
+    // Each returns the device's number. A name that left (removed) comes back under its number.
     int addInputDevice(std::string name);
     int addOutputDevice(std::string name);
+    // The device of that name leaves: it is no longer listed and its connections end.
+    void removeInputDevice(const std::string& name);
+    void removeOutputDevice(const std::string& name);
 
-    // As if the device's client had restarted under `name`: it keeps its number, and lists show
-    // the new name.
+    // As if the device's client had restarted under `name`: it keeps its number and its
+    // connections, and lists show the new name.
     void renameInputDevice(int device, std::string name);
     void renameOutputDevice(int device, std::string name);
 
-    // From now on, what is sent to output device `output` also arrives at input device `input`.
+    // From now on, what reaches output device `output` also arrives at input device `input`.
     void route(int output, int input);
     // As if input device `input` received `bytes`: reaches every open connection of that device.
     void inject(int input, const std::vector<uint8_t>& bytes);
-    // Every message sent to output device `output`, oldest first.
+    // Every message that reached output device `output`, oldest first.
     std::vector<std::vector<uint8_t>> sent(int output) const;
 
-    // While not answering (as a JACK server that is away), nothing is listed and nothing opens.
+    // While not answering (as a JACK server that is away), nothing is listed and nothing opens;
+    // going away ends every connection.
     void setAnswering(bool answering);
+
+    // A patchbay connects a port of the client (kPorts) to a listed device (an output device for
+    // "out N", an input device for "in 1"); false while the client is not in the graph, or the
+    // device is not listed.
+    bool connect(const std::string& port, const std::string& device);
+    void disconnect(const std::string& port, const std::string& device);
+    // The devices the port is connected to now, by name, whoever connected them, in listed order.
+    std::vector<std::string> connections(const std::string& port) const;
+    bool inGraph() const;
 
     DeviceListing inputDevices() const override;
     DeviceListing outputDevices() const override;
@@ -41,30 +71,70 @@ public:
                                                    MidiInputQueue& queue) override;
     std::unique_ptr<MidiOutPort> openOutPort(const std::string& device, OutRole role) override;
 
+    // Connects each port in use to its device again where it is listed; false when one is not
+    // listed, or something opened before the server went is still open.
+    bool devicesConnected() override;
+    // Connects again the ports whose device left and is listed again.
+    void reconnectReturnedDevices() override;
+    void awaitDevices(bool on) override;
+
 private:
-    struct InputDevice {
+    struct Device {
         std::string name;
+        bool present = true;
+    };
+    struct InputDevice : Device {
         std::vector<MidiInputQueue*> connections;
     };
-    struct OutputDevice {
-        std::string name;
+    struct OutputDevice : Device {
         std::vector<std::vector<uint8_t>> sent;
         std::vector<int> routes;
     };
+    // A port of the client: the devices of the program's openings on it, latest last, each of
+    // which the program connects it to while it is open.
+    struct Port {
+        std::vector<int> devices;
+        bool deviceLeft = false;  // a device of its openings left
+    };
+    struct Link {
+        std::size_t port;
+        int device;
+        bool program;  // made by the program, which ends it when the port is no longer used
+    };
+    static constexpr std::size_t kInPort = 2;
     class Connection;
     class OutPort;
 
-    void deliver(int input, std::span<const uint8_t> bytes);  // with the lock held
-    void send(int output, std::span<const uint8_t> bytes);
-    void disconnect(int input, MidiInputQueue* queue);
-
-    template <typename Device>
-    DeviceListing listing(const std::vector<Device>& devices) const;  // with the lock held
+    // With the lock held from here on.
+    void deliver(int input, std::span<const uint8_t> bytes);
+    void reach(int output, std::span<const uint8_t> bytes);
+    void send(std::size_t port, uint32_t generation, std::span<const uint8_t> bytes);
+    void closeInput(int input, MidiInputQueue* queue, uint32_t generation);
+    void release(std::size_t port, int device, uint32_t generation);
+    void use(std::size_t port, int device);
+    void connectProgram(std::size_t port);
+    std::string portDevice(std::size_t port) const;
+    void mayLeave();
+    int presentDevice(std::size_t port, const std::string& name) const;
+    bool linked(std::size_t port, int device) const;
+    template <typename Devices>
+    int add(Devices& devices, std::string name);
+    template <typename Devices>
+    void remove(Devices& devices, const std::string& name, bool inputs);
+    template <typename Devices>
+    DeviceListing listing(const Devices& devices) const;
 
     mutable std::mutex mutex_;
     bool answering_ = true;
+    bool inGraph_ = false;
+    bool awaiting_ = false;
+    // Bumped when the server goes: what was opened before reaches nothing.
+    uint32_t generation_ = 0;
+    int staleOpen_ = 0;  // ports and inputs still open from before the server went
     std::vector<InputDevice> inputs_;
     std::vector<OutputDevice> outputs_;
+    std::array<Port, 3> ports_{};
+    std::vector<Link> links_;
 };
 
 }  // namespace kelmora

@@ -14,14 +14,12 @@ public:
     explicit MidiInput(MidiSystem& system) : system_(system) {}
 
     DeviceListing devices() const override { return system_.inputDevices(); }
-    std::string listedName(const std::string& device,
-                           const std::vector<std::string>& kept) const override {
-        return system_.listedName(system_.inputDevices(), device, kept);
+    std::string listedName(const std::string& device, const std::vector<std::string>& kept,
+                           const std::vector<std::string>& chosen) const override {
+        return system_.listedName(system_.inputDevices(), device, kept, chosen);
     }
 
-    void sortDevices(std::vector<std::string>& names) const override {
-        system_.sortDevices(names);
-    }
+    void sortDevices(std::vector<std::string>& names) const override { system_.sortDevices(names); }
 
     bool open(const std::string& device) override;
     void close() override;

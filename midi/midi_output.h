@@ -14,14 +14,12 @@ public:
     explicit MidiOutput(MidiSystem& system) : system_(system) {}
 
     DeviceListing devices() const override { return system_.outputDevices(); }
-    std::string listedName(const std::string& device,
-                           const std::vector<std::string>& kept) const override {
-        return system_.listedName(system_.outputDevices(), device, kept);
+    std::string listedName(const std::string& device, const std::vector<std::string>& kept,
+                           const std::vector<std::string>& chosen) const override {
+        return system_.listedName(system_.outputDevices(), device, kept, chosen);
     }
 
-    void sortDevices(std::vector<std::string>& names) const override {
-        system_.sortDevices(names);
-    }
+    void sortDevices(std::vector<std::string>& names) const override { system_.sortDevices(names); }
 
     bool selectSendDevice(const std::string& device) override;
     void sendShortMessage(uint8_t status, uint8_t data1, uint8_t data2) override;

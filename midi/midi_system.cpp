@@ -14,13 +14,15 @@ void MidiSystem::sortDevices(std::vector<std::string>& names) const {
 }
 
 int MidiSystem::findDevice(const std::vector<std::string>& listed, const std::string& name,
-                           const std::vector<std::string>& /*kept*/) const {
+                           const std::vector<std::string>& /*kept*/,
+                           const std::vector<std::string>& /*chosen*/) const {
     return position(listed, name);
 }
 
 std::string MidiSystem::listedName(const DeviceListing& listing, const std::string& name,
-                                   const std::vector<std::string>& kept) const {
-    const int found = listing ? findDevice(*listing, name, kept) : -1;
+                                   const std::vector<std::string>& kept,
+                                   const std::vector<std::string>& chosen) const {
+    const int found = listing ? findDevice(*listing, name, kept, chosen) : -1;
     return found < 0 ? std::string{} : (*listing)[static_cast<std::size_t>(found)];
 }
 

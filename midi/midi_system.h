@@ -80,13 +80,15 @@ public:
     // Where the device called `name`, a device of the run's list `kept`, is in `listed`: its exact
     // name, else, for a system whose names carry numbers that change when a device comes back,
     // the same name under new numbers, never one that another device of `kept` is listed under
-    // (two kept devices are never found as one); -1 when it is not there.
+    // (two of the run's `chosen` devices are never found as one); -1 when it is not there.
     virtual int findDevice(const std::vector<std::string>& listed, const std::string& name,
-                           const std::vector<std::string>& kept) const;
+                           const std::vector<std::string>& kept,
+                           const std::vector<std::string>& chosen) const;
     // The name a look lists the device called `name` (of `kept`) under, as findDevice finds it;
     // empty when the look did not find it.
     std::string listedName(const DeviceListing& listing, const std::string& name,
-                           const std::vector<std::string>& kept) const;
+                           const std::vector<std::string>& kept,
+                           const std::vector<std::string>& chosen) const;
 
     // nullptr when no device of that name is listed or it does not open. Arriving messages go to
     // queue.receive() on the system's own thread.

@@ -194,9 +194,10 @@ void RtMidiSystem::sortDevices(std::vector<std::string>& names) const {
 }
 
 int RtMidiSystem::findDevice(const std::vector<std::string>& listed, const std::string& name,
-                             const std::vector<std::string>& kept) const {
-    return api_ == MidiApi::alsa ? findAlsaDevice(listed, name, kept)
-                                 : MidiSystem::findDevice(listed, name, kept);
+                             const std::vector<std::string>& kept,
+                             const std::vector<std::string>& chosen) const {
+    return api_ == MidiApi::alsa ? findAlsaDevice(listed, name, kept, chosen)
+                                 : MidiSystem::findDevice(listed, name, kept, chosen);
 }
 
 std::unique_ptr<MidiInputConnection> RtMidiSystem::openInput(const std::string& device,

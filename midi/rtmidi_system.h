@@ -36,7 +36,8 @@ public:
     void sortDevices(std::vector<std::string>& names) const override;
     // Under ALSA a device that came back under other client numbers is the same device.
     int findDevice(const std::vector<std::string>& listed, const std::string& name,
-                   const std::vector<std::string>& kept) const override;
+                   const std::vector<std::string>& kept,
+                   const std::vector<std::string>& chosen) const override;
 
     std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
                                                    MidiInputQueue& queue) override;

@@ -1,6 +1,8 @@
 #include "midi_setup.h"
 
-#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <utility>
 
 #include "box_numbers.h"
 #include "config_save.h"
@@ -15,15 +17,11 @@ int shownDevice(int16_t device, const std::vector<std::string>& names) {
     return device >= 0 && static_cast<std::size_t>(device) < names.size() ? device : -1;
 }
 
-// The devices after OK: in each list the user chose an entry in, the one shown; else `kept`'s.
-MidiDeviceNumbers pickedDevices(const MidiSetupChoice& choice, const MidiDeviceNumbers& kept) {
-    const auto picked = [&](MidiSetupList list, int shown, int16_t device) {
-        return choice.chosen.at(static_cast<std::size_t>(list)) ? static_cast<int16_t>(shown)
-                                                                 : device;
-    };
-    return {.inDevice = picked(MidiSetupList::ComboMidiIn, choice.inDevice, kept.inDevice),
-            .outDevice = picked(MidiSetupList::ComboMidiOut, choice.outDevice, kept.outDevice),
-            .syncDevice = picked(MidiSetupList::ComboSyncOut, choice.syncDevice, kept.syncDevice)};
+// The name of the entry a list shows; empty for none.
+std::string shownName(int shown, const std::vector<std::string>& names) {
+    return shownDevice(static_cast<int16_t>(shown), names) < 0
+               ? std::string{}
+               : names[static_cast<std::size_t>(shown)];
 }
 
 }  // namespace
@@ -59,18 +57,23 @@ void midiSetupOk(Core& core, MidiSetupChoice& choice, const std::function<void()
     MidiConfig& c = s.midiConfig;
     closeMidiPorts(core);
     // A list the user did not touch keeps the stored device and the run's, whatever it showed (a
-    // device away at start-up, or not appeared yet, goes on being awaited).
-    s.storedMidiDevices = pickedDevices(choice, s.storedMidiDevices);
-    setDeviceNumbers(c, pickedDevices(choice, deviceNumbers(c)));
-    // An entry chosen is a position in the lists shown, which become the run's; with none chosen
-    // the lists are kept as a look keeps them.
-    const bool choseAny = std::ranges::any_of(choice.chosen, [](bool inList) { return inList; });
-    if (choseAny) {
-        s.midiInNames = choice.inNames;
-        s.midiOutNames = choice.outNames;
+    // device away at start-up, or not appeared yet, goes on being awaited). An entry chosen is
+    // its device, by name: the run's lists keep theirs, also those that appeared meanwhile.
+    const std::array<std::pair<int, const std::vector<std::string>*>, 3> shown{
+        {{choice.inDevice, &choice.inNames},
+         {choice.outDevice, &choice.outNames},
+         {choice.syncDevice, &choice.outNames}}};
+    constexpr std::array<uint8_t, 3> kDeviceBits{kInDeviceBit, kOutDeviceBit, kSyncDeviceBit};
+    uint8_t chosen = 0;
+    for (std::size_t list = 0; list < shown.size(); ++list) {
+        if (!choice.chosen.at(list)) continue;
+        chooseMidiDevice(core, static_cast<MidiSetupList>(list),
+                         shownName(shown[list].first, *shown[list].second));
+        chosen |= kDeviceBits[list];
     }
-    keepDeviceLists(s, choseAny ? KeepLists::nowAwaitingTheRest
-                                : KeepLists::onceEveryChosenListed);
+    // With none chosen the lists are kept as a look keeps them.
+    keepDeviceLists(s,
+                    chosen != 0 ? KeepLists::nowAwaitingTheRest : KeepLists::onceEveryChosenListed);
     if (const auto delay = wholeBoxNumber(choice.syncOffsetText)) {
         c.syncOffset =
             static_cast<int16_t>(roundHalfEven(clampBox(choice.syncOffsetText, *delay, -4, 4)));
@@ -81,8 +84,9 @@ void midiSetupOk(Core& core, MidiSetupChoice& choice, const std::function<void()
     saveGlobalConfigOrWarn(core);
     hide();
     closeMidiPorts(core);
-    // A new choice: a device that fails is told of, even one told of before.
-    s.midiUnopened = 0;
+    // A new choice: a device that fails is told of, even one told of before; a list not chosen in
+    // keeps its told failure.
+    s.midiUnopened &= static_cast<uint8_t>(~chosen);
     openMidiPorts(core);
 }
 

@@ -40,10 +40,13 @@ bool mnuOptionsMidiSetup_Click(Core& core);
 // the stored delay.
 MidiSetupChoice activateMidiSetup(Core& core);
 
-// OK: closes the ports; in each list the user chose an entry in, kelmora.cfg's device and the
-// run's become the one shown, and the lists shown are the run's from then on (a device of a list
-// not chosen in that they do not list yet is awaited); the other lists keep their stored and
-// run's numbers, and with no entry chosen the lists are kept as a look keeps them. Stores the
+// OK: closes the ports; in each list the user chose an entry in, the device shown becomes the
+// run's, by its name (chooseMidiDevice: its place in the run's lists, which keep every device they
+// hold, also one that appeared while the dialog was shown), and kelmora.cfg's the place a start
+// with the devices listed now would give it; the run's lists are kept from then on (a device of
+// a list not chosen in that they do not list yet is awaited). The other lists keep their stored
+// and run's numbers and their told failures, and with no entry chosen the lists are kept as a
+// look keeps them. Stores the
 // delay (a delay box that is not a number keeps the stored delay; a number is limited to -4..4,
 // the box showing the limit), sends it, writes the configuration files, hides the dialog and
 // reopens the ports on the new devices.

@@ -86,8 +86,8 @@ TEST(OpenMidiPorts, ProbesWhenEverythingChosenOpenedElseWarns) {
             return test::nameOfDevice(*t.midiSystem, device);
         };
         EXPECT_EQ(std::vector<Call>(calls.begin(), calls.begin() + 3),
-                  (std::vector<Call>{{"OpenSyncPort32", {}, output(c.devices[2])},
-                                     {"OpenMidiPort32", {}, output(c.devices[1])},
+                  (std::vector<Call>{{"OpenMidiPort32", {}, output(c.devices[1])},
+                                     {"OpenSyncPort32", {}, output(c.devices[2])},
                                      {"SetSyncOffset32", {-2}}}))
             << c.name;
         EXPECT_EQ(t.midiSystem->sent(1), c.opened ? Sent{kProbe} : Sent{}) << c.name;
@@ -160,9 +160,9 @@ TEST(MidiInit, WithWorkingDevicesOpensTwiceThenSetsUpThePanel) {
         if (name.starts_with("Open") || name.starts_with("Close")) ports.push_back(name);
     }
     EXPECT_EQ(ports,
-              (std::vector<std::string>{"CloseMidiPort32", "CloseSyncPort32", "OpenSyncPort32",
-                                        "OpenMidiPort32", "CloseMidiPort32", "CloseSyncPort32",
-                                        "OpenSyncPort32", "OpenMidiPort32"}));
+              (std::vector<std::string>{"CloseMidiPort32", "CloseSyncPort32", "OpenMidiPort32",
+                                        "OpenSyncPort32", "CloseMidiPort32", "CloseSyncPort32",
+                                        "OpenMidiPort32", "OpenSyncPort32"}));
     EXPECT_TRUE(t.midiIn.isOpen());
 
     std::vector<Call> panel{
@@ -439,11 +439,11 @@ TEST(MidiInit, AStartBeforeTheDevicesOpensTheStoredOnesOnceAllAreListed) {
          inOutSync,
          true,
          {{{"kdev:out"}, {"kdev:in"}, "", false}, {{}, {"krec:in"}, "krec:in", true}}},
-        // Positions are in the order the system lists the devices.
+        // Positions are in the order the system lists the devices, whatever order they came in.
         {"the synth first",
          inOutSync,
          false,
-         {{{}, {"krec:in"}, "", false}, {{"kdev:out"}, {"kdev:in"}, "kdev:in", true}}},
+         {{{}, {"krec:in"}, "", false}, {{"kdev:out"}, {"kdev:in"}, "krec:in", true}}},
         {"three outputs, the chosen one last",
          {.inDevice = -1, .outDevice = 2, .syncDevice = -1},
          false,
@@ -528,8 +528,8 @@ TEST(MidiInit, PlayAfterAStartBeforeTheDevicesOpensWhatIsListedAndAwaitsTheRest)
          {.inDevice = -1, .outDevice = 0, .syncDevice = 1},
          {{}, {"krec:in"}, "", false},
          {"krec:in", "", false},
-         {{}, {"kfan:in"}, "", false},
-         {"", "kfan:in", false}},
+         {{}, {"ksync:in"}, "", false},
+         {"", "ksync:in", false}},
         {"a sequencer output that is not there",
          {.inDevice = 0, .outDevice = 1, .syncDevice = -1},
          {{"kdev:out"}, {"kfan:in"}, "", false},
@@ -565,26 +565,79 @@ TEST(MidiInit, PlayAfterAStartBeforeTheDevicesOpensWhatIsListedAndAwaitsTheRest)
     }
 }
 
-// An input that a look opens later drops what the program does not handle, as one opened at
-// start-up does.
+// An input opened later drops what the program does not handle, as one opened at start-up does:
+// one a look opens with the output, and one Play opened before any output was listed (which
+// passes everything until the Sequencer Out opens).
 TEST(MidiInit, AnInputOpenedLaterIsFilteredAsAtStartUp) {
+    for (const bool beforeAnyOutput : {false, true}) {
+        SCOPED_TRACE(beforeAnyOutput ? "opened at Play before any output" : "opened by a look");
+        test::TestCore t;
+        Devices d(0, 0);
+        Core core = withDevices(t, d);
+        configure(*t.session);
+        setDeviceNumbers(t.session->midiConfig, {.inDevice = 0, .outDevice = 0, .syncDevice = -1});
+        test::startBeforeTheDevices(core, d.system);
+        d.system.addInputDevice("kdev:out");
+        if (beforeAnyOutput) {
+            reopenMidiPortsForPlay(core);
+            ASSERT_TRUE(d.in.isOpen());
+        }
+        d.system.addOutputDevice("krec:in");
+        openAppearedMidiDevices(core);
+        ASSERT_TRUE(d.in.isOpen());
+        ASSERT_EQ(t.session->midiUnopened, 0);
+        d.in.setMessageEvents(false);
+
+        d.system.inject(0, {0xB5, 7, 100});   // a controller off the control channel
+        d.system.inject(0, {0xC0, 3});        // a program change
+        d.system.inject(0, {0x90, 60, 100});  // a note on 103A's channel
+        EXPECT_EQ(d.in.queueCount(), 1);
+        EXPECT_EQ(d.in.currentMessage(), (MidiShortMessage{0x90, 60, 100}));
+    }
+}
+
+// The device the sequencer port opens on at a start with these output devices and `stored`.
+std::string sequencerAtAStart(const std::vector<std::string>& outputs, MidiDeviceNumbers stored) {
+    test::TestCore t;
+    Devices d(0, 0);
+    for (const std::string& name : outputs) d.system.addOutputDevice(name);
+    Core core = withDevices(t, d);
+    setDeviceNumbers(t.session->midiConfig, stored);
+    loadMidiDeviceLists(core);
+    MidiInit(core);
+    const std::vector<Call> opened = t.log.named("OpenMidiPort32");
+    return opened.empty() ? std::string{} : opened.back().text;
+}
+
+// Started before the JACK server with Sequencer Out 1 and an input that never comes stored; the
+// server and "krec" come up, Play (position 1 not listed yet), then "alpha", which sorts first:
+// position 1 is "krec" with both there, as at a start with both; then a device that sorts first
+// comes and one leaves: the position moves with its device, and the one that left stays listed.
+TEST(LookForDeviceLists, AListThatGrowsTakesTheDevicesInTheSystemsOrder) {
+    const MidiDeviceNumbers stored{.inDevice = 0, .outDevice = 1, .syncDevice = -1};
     test::TestCore t;
     Devices d(0, 0);
     Core core = withDevices(t, d);
-    configure(*t.session);
-    setDeviceNumbers(t.session->midiConfig, {.inDevice = 0, .outDevice = 0, .syncDevice = -1});
+    t.engine.listing = &d.system;
+    t.session->storedMidiDevices = stored;
+    setDeviceNumbers(t.session->midiConfig, stored);
     test::startBeforeTheDevices(core, d.system);
-    d.system.addOutputDevice("krec:in");
-    d.system.addInputDevice("kdev:out");
+    d.system.addOutputDevice("krec");
+    reopenMidiPortsForPlay(core);
+    ASSERT_EQ(t.log.named("OpenMidiPort32").back().text, "");
+    d.system.addOutputDevice("alpha");
     openAppearedMidiDevices(core);
-    ASSERT_TRUE(d.in.isOpen());
-    d.in.setMessageEvents(false);
+    EXPECT_EQ(t.log.named("OpenMidiPort32").back().text, "krec");
+    EXPECT_EQ(t.log.named("OpenMidiPort32").back().text,
+              sequencerAtAStart({"alpha", "krec"}, stored));
+    EXPECT_EQ(t.session->midiOutNames, (std::vector<std::string>{"alpha", "krec"}));
 
-    d.system.inject(0, {0xB5, 7, 100});  // a controller off the control channel
-    d.system.inject(0, {0xC0, 3});       // a program change
-    d.system.inject(0, {0x90, 60, 100});  // a note on 103A's channel
-    EXPECT_EQ(d.in.queueCount(), 1);
-    EXPECT_EQ(d.in.currentMessage(), (MidiShortMessage{0x90, 60, 100}));
+    d.system.removeOutputDevice("alpha");
+    d.system.addOutputDevice("aaa");
+    lookForDeviceLists(core);
+    EXPECT_EQ(t.session->midiOutNames, (std::vector<std::string>{"aaa", "alpha", "krec"}));
+    EXPECT_EQ(t.session->midiConfig.outDevice, 2);
+    EXPECT_EQ(t.session->storedMidiDevices, stored) << "the file's are untouched";
 }
 
 struct AppearCase {

@@ -48,7 +48,7 @@ TEST(FindAlsaDevice, ExactNameElseTheSameNameUnderOtherNumbers) {
     for (const NameCase& c : cases) {
         // Alone in the run's list, or not in it: the same answer.
         for (const std::vector<std::string>& kept : {std::vector<std::string>{}, {c.chosen}}) {
-            EXPECT_EQ(findAlsaDevice(c.listed, c.chosen, kept), c.found)
+            EXPECT_EQ(findAlsaDevice(c.listed, c.chosen, kept, kept), c.found)
                 << c.name << ", kept: " << kept.size();
         }
     }
@@ -63,11 +63,13 @@ struct TwinCase {
     const char* name;
     std::vector<std::string> listed;
     std::vector<std::string> kept;
-    std::vector<int> found;  // for each device of kept
+    std::vector<int> found;                // for each device of chosen
+    std::vector<std::string> chosen = {};  // the run's choices among kept; empty: all of kept
 };
 
 // Two units of one model differ only in their numbers: each finds its own port, never one that
-// another kept device is listed under, so the two outputs never open one unit.
+// another kept device is listed under, so the two outputs never open one unit; a unit nobody
+// chose takes no port from a chosen one.
 TEST(FindAlsaDevice, TwoUnitsOfOneModelAreNeverFoundAsOne) {
     const TwinCase cases[] = {
         {"both listed exactly", {k128, k129}, {k128, k129}, {0, 1}},
@@ -84,15 +86,24 @@ TEST(FindAlsaDevice, TwoUnitsOfOneModelAreNeverFoundAsOne) {
          {"Keys:Keys 1 24:0", k130},
          {"Keys:Keys 1 24:0", k128},
          {0, 1}},
+        {"the chosen one renumbered, the other one away", {k130}, {k128, k129}, {0}, {k129}},
+        {"the chosen one renumbered, the other one listed",
+         {k128, k130},
+         {k128, k129},
+         {1},
+         {k129}},
     };
     for (const TwinCase& c : cases) {
-        for (std::size_t i = 0; i < c.kept.size(); ++i) {
-            EXPECT_EQ(findAlsaDevice(c.listed, c.kept[i], c.kept), c.found[i])
-                << c.name << ": " << c.kept[i];
+        const std::vector<std::string>& chosen = c.chosen.empty() ? c.kept : c.chosen;
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            EXPECT_EQ(findAlsaDevice(c.listed, chosen[i], c.kept, chosen), c.found[i])
+                << c.name << ": " << chosen[i];
         }
     }
     // A name not kept comes first among the units that are gone.
-    EXPECT_EQ(findAlsaDevice({k129, k130, k131}, "Synth:Synth port 127:0", {k128, k129}), 1);
+    EXPECT_EQ(
+        findAlsaDevice({k129, k130, k131}, "Synth:Synth port 127:0", {k128, k129}, {k128, k129}),
+        1);
 }
 
 // The order the clients started in (their numbers) decides nothing but the order of units of one

@@ -90,8 +90,8 @@ TEST_F(OpenInput, OpeningAnotherDeviceClosesTheFirst) {
     EXPECT_FALSE(input.open(""));
     EXPECT_FALSE(input.isOpen());
     EXPECT_EQ(input.devices(), (std::vector<std::string>{"Keys", "Pads"}));
-    EXPECT_EQ(input.listedName("Pads", {}), "Pads");
-    EXPECT_EQ(input.listedName("Drums", {}), "");
+    EXPECT_EQ(input.listedName("Pads", {}, {}), "Pads");
+    EXPECT_EQ(input.listedName("Drums", {}, {}), "");
 }
 
 TEST_F(OpenInput, FullQueueKeepsTheOldestMessages) {

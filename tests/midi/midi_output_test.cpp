@@ -78,12 +78,13 @@ TEST(MidiOutput, ReadyValueIsTheOutputDeviceCount) {
     system.addOutputDevice("Synth");
     system.addOutputDevice("Drums");
     EXPECT_EQ(output.outputReady(), 2);
-    EXPECT_EQ(output.devices(), (std::vector<std::string>{"Synth", "Drums"}));
+    // In name order, whatever order they came in.
+    EXPECT_EQ(output.devices(), (std::vector<std::string>{"Drums", "Synth"}));
     // A system that does not answer lists nothing, which is not an empty list.
     system.setAnswering(false);
     EXPECT_EQ(output.outputReady(), 0);
     EXPECT_EQ(output.devices(), std::nullopt);
-    EXPECT_EQ(output.listedName("Synth", {}), "");
+    EXPECT_EQ(output.listedName("Synth", {}, {}), "");
 }
 
 // The engine's ports and the output control reach device i by its name, the first device of
@@ -109,18 +110,64 @@ TEST(LoopbackSystem, EnginePortsAndControlsReachDevicesByNameAndRoutes) {
     EXPECT_EQ(system.openOutPort("", OutRole::sequencer), nullptr);
     sequencerPort->send(Bytes{0x90, 36, 127});
     syncPort->send(Bytes{0xF8});
-    ASSERT_TRUE(output.selectSendDevice("Sync"));
+    ASSERT_TRUE(output.selectSendDevice("Synth"));
     output.sendShortMessage(0x9F, 1, 0);
     system.renameOutputDevice(0, "away");
     EXPECT_EQ(system.openOutPort("Synth", OutRole::sequencer), nullptr);
 
-    EXPECT_EQ(system.sent(0), (std::vector<Bytes>{{0x90, 36, 127}}));
-    EXPECT_EQ(system.sent(1), (std::vector<Bytes>{{0xF8}, {0x9F, 1, 0}}));
+    EXPECT_EQ(system.sent(0), (std::vector<Bytes>{{0x90, 36, 127}, {0x9F, 1, 0}}));
+    EXPECT_EQ(system.sent(1), (std::vector<Bytes>{{0xF8}}));
     EXPECT_EQ(system.sent(2), std::vector<Bytes>{});
-    ASSERT_EQ(input.queueCount(), 2);
+    ASSERT_EQ(input.queueCount(), 1);
     EXPECT_EQ(input.currentMessage(), (MidiShortMessage{0xF8, 0, 0}));
-    input.discardCurrentMessage();
-    EXPECT_EQ(input.currentMessage(), (MidiShortMessage{0x9F, 1, 0}));
+}
+
+using Connections = std::vector<std::string>;
+
+// The loopback keeps its connections as the program's JACK client does: a port per role, the
+// Sync Only device on the Sequencer Out's port when it is the same device; a patchbay's connection
+// keeps the client in the graph; a device that leaves loses its connections and gets the
+// program's back when it returns; a server that goes ends them all.
+TEST(LoopbackSystem, KeepsConnectionsAsTheJackClientDoes) {
+    LoopbackSystem system;
+    system.addOutputDevice("Synth");
+    system.addOutputDevice("Drums");
+    system.addOutputDevice("Other");
+    auto sequencer = system.openOutPort("Synth", OutRole::sequencer);
+    auto sync = system.openOutPort("Drums", OutRole::sync);
+    EXPECT_EQ(system.connections("out 1"), Connections{"Synth"});
+    EXPECT_EQ(system.connections("out 2"), Connections{"Drums"});
+    sync = system.openOutPort("Synth", OutRole::sync);
+    EXPECT_EQ(system.connections("out 1"), Connections{"Synth"});
+    EXPECT_EQ(system.connections("out 2"), Connections{});
+
+    ASSERT_TRUE(system.connect("out 2", "Other"));
+    sequencer.reset();
+    sync.reset();
+    EXPECT_TRUE(system.inGraph()) << "a patchbay's connection keeps the client in";
+    EXPECT_EQ(system.connections("out 2"), Connections{"Other"});
+    system.awaitDevices(true);
+    system.disconnect("out 2", "Other");
+    EXPECT_TRUE(system.inGraph()) << "devices awaited";
+    system.awaitDevices(false);
+    EXPECT_FALSE(system.inGraph());
+    EXPECT_FALSE(system.connect("out 1", "Other")) << "out of the graph";
+
+    sequencer = system.openOutPort("Synth", OutRole::sequencer);
+    system.removeOutputDevice("Synth");
+    EXPECT_EQ(system.connections("out 1"), Connections{});
+    EXPECT_EQ(system.addOutputDevice("Synth"), 0) << "back under its number";
+    system.reconnectReturnedDevices();
+    EXPECT_EQ(system.connections("out 1"), Connections{"Synth"});
+    sequencer->send(Bytes{0xF8});
+    EXPECT_EQ(system.sent(0), std::vector<Bytes>{{0xF8}});
+
+    system.setAnswering(false);
+    system.setAnswering(true);
+    EXPECT_EQ(system.connections("out 1"), Connections{});
+    EXPECT_FALSE(system.devicesConnected()) << "a port of the server that went is open";
+    sequencer = system.openOutPort("Synth", OutRole::sequencer);
+    EXPECT_TRUE(system.devicesConnected());
 }
 
 }  // namespace

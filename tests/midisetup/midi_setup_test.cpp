@@ -214,7 +214,7 @@ TEST(MidiSetupOk, StoresWritesAndReopensThePortsInOrder) {
     EXPECT_TRUE(s.t.midiIn.isOpen());
     std::vector<std::string> expected = {
         "CloseMidiPort32", "CloseSyncPort32", "SetSyncOffset32", "hide",
-        "CloseMidiPort32", "CloseSyncPort32", "OpenSyncPort32",  "OpenMidiPort32",
+        "CloseMidiPort32", "CloseSyncPort32", "OpenMidiPort32",  "OpenSyncPort32",
         "SetSyncOffset32", "yieldAll"};
     EXPECT_EQ(s.t.log.names(), expected);
     EXPECT_EQ(s.t.log.named("OpenMidiPort32"),
@@ -289,6 +289,103 @@ TEST(MidiSetupOk, BeforeTheStoredDevicesAreListedGoesOnWaiting) {
             << c.name;
         EXPECT_EQ(s.t.session->midiUnopened, 0) << c.name;
     }
+}
+
+// Loopback devices over the started core, whose engine fails a device not listed.
+struct OnLoopback {
+    explicit OnLoopback(MidiDeviceNumbers stored) {
+        s.t.engine.listing = &d.system;
+        s.t.session->storedMidiDevices = stored;
+        setDeviceNumbers(s.config(), stored);
+    }
+    std::string lastOpened() const {
+        const std::vector<Call> opened = s.t.log.named("OpenMidiPort32");
+        return opened.empty() ? std::string{} : opened.back().text;
+    }
+    std::size_t boxes() const { return s.t.log.named("showMessageBox").size(); }
+    Started s;
+    test::Devices d{0, 0};
+    Core core = test::withDevices(s.t, d);
+};
+
+void choose(MidiSetupChoice& choice, MidiSetupList list, int shown) {
+    (list == MidiSetupList::ComboMidiIn    ? choice.inDevice
+     : list == MidiSetupList::ComboMidiOut ? choice.outDevice
+                                           : choice.syncDevice) = shown;
+    choice.chosen.at(static_cast<std::size_t>(list)) = true;
+}
+
+// Started before the JACK server with In 0 and Out 0 stored; "krec" comes up, Play, then "alpha"
+// (no input comes: the lists grow all evening). "alpha" chosen as the Sequencer Out is stored at
+// the place a start with both gives it: the next start with both plays "alpha".
+TEST(MidiSetupOk, AChoiceInGrownListsIsWhatTheNextStartOpens) {
+    OnLoopback run({.inDevice = 0, .outDevice = 0, .syncDevice = -1});
+    test::startBeforeTheDevices(run.core, run.d.system);
+    run.d.system.addOutputDevice("krec");
+    reopenMidiPortsForPlay(run.core);
+    run.d.system.addOutputDevice("alpha");
+    openAppearedMidiDevices(run.core);
+    ASSERT_TRUE(mnuOptionsMidiSetup_Click(run.core));
+    MidiSetupChoice choice = activateMidiSetup(run.core);
+    ASSERT_EQ(choice.outNames, (std::vector<std::string>{"alpha", "krec"}));
+    choose(choice, MidiSetupList::ComboMidiOut, 0);
+    midiSetupOk(run.core, choice, [] {});
+    EXPECT_EQ(run.lastOpened(), "alpha");
+
+    test::TestCore next;
+    test::Devices both(0, 0);
+    both.system.addOutputDevice("krec");
+    both.system.addOutputDevice("alpha");
+    Core nextStart{*next.session, next.engine, next.panel,     next.mainWindow,      next.pump,
+                   both.in,       both.out,    next.midiSetup, run.s.t.folder.path()};
+    loadGlobalConfig(nextStart);
+    loadMidiDeviceLists(nextStart);
+    MidiInit(nextStart);
+    EXPECT_EQ(next.log.named("OpenMidiPort32").back().text, "alpha");
+}
+
+// OK takes the entry chosen by its name: the run's lists keep a device that appeared while the
+// dialog was shown (and one that left), and kelmora.cfg gets the place a start with the devices
+// listed now gives the choice.
+TEST(MidiSetupOk, TakesTheEntryByNameAndKeepsTheRunsLists) {
+    OnLoopback run({.inDevice = 0, .outDevice = 0, .syncDevice = -1});
+    test::startBeforeTheDevices(run.core, run.d.system);
+    run.d.system.addOutputDevice("beta");
+    run.d.system.addOutputDevice("krec");
+    reopenMidiPortsForPlay(run.core);
+    ASSERT_TRUE(mnuOptionsMidiSetup_Click(run.core));
+    MidiSetupChoice choice = activateMidiSetup(run.core);
+    ASSERT_EQ(choice.outNames, (std::vector<std::string>{"beta", "krec"}));
+    // While it is shown, "alpha" comes and "beta" goes; the watch looks.
+    run.d.system.addOutputDevice("alpha");
+    run.d.system.removeOutputDevice("beta");
+    openAppearedMidiDevices(run.core);
+    choose(choice, MidiSetupList::ComboMidiOut, 1);  // "krec"
+    choose(choice, MidiSetupList::ComboMidiIn, -1);  // no input: every choice is listed
+    midiSetupOk(run.core, choice, [] {});
+
+    EXPECT_EQ(run.s.t.session->midiOutNames, (std::vector<std::string>{"alpha", "beta", "krec"}));
+    EXPECT_EQ(run.s.config().outDevice, 2);
+    EXPECT_EQ(run.s.t.session->storedMidiDevices,
+              (MidiDeviceNumbers{.inDevice = -1, .outDevice = 1, .syncDevice = -1}));
+    EXPECT_EQ(run.lastOpened(), "krec");
+    EXPECT_EQ(activateMidiSetup(run.core).outNames, run.s.t.session->midiOutNames);
+}
+
+// An OK with nothing chosen while the Sync Only device is awaited says nothing new: its failure
+// was told at start-up.
+TEST(MidiSetupOk, UntouchedKeepsTheToldFailures) {
+    OnLoopback run({.inDevice = -1, .outDevice = 0, .syncDevice = 1});
+    test::startBeforeTheDevices(run.core, run.d.system);
+    ASSERT_EQ(run.boxes(), 1u);
+    run.d.system.addOutputDevice("krec");
+    reopenMidiPortsForPlay(run.core);
+    ASSERT_EQ(run.lastOpened(), "krec");
+    ASSERT_TRUE(mnuOptionsMidiSetup_Click(run.core));
+    MidiSetupChoice choice = activateMidiSetup(run.core);
+    midiSetupOk(run.core, choice, [] {});
+    EXPECT_EQ(run.boxes(), 1u);
+    EXPECT_EQ(run.s.t.session->midiUnopened, kSyncDeviceBit);
 }
 
 TEST(MidiSetupOk, NothingSelectedStoresNoneAndTheReopenWarns) {
