@@ -118,8 +118,8 @@ void JackClient::stayActive(bool on) {
     }
 }
 
-std::pair<int, int> JackClient::openSender(const std::string& device) {
-    const int slot = activate() ? outSlotFor(device) : -1;
+std::pair<int, int> JackClient::openSender(const std::string& device, OutRole role) {
+    const int slot = activate() ? outSlotFor(device, role) : -1;
     if (slot < 0) {
         failedToReach(device);
         deactivateWhenIdle();
@@ -194,15 +194,26 @@ bool JackClient::activate() {
 }
 
 void JackClient::deactivateWhenIdle() {
-    const bool idle = std::ranges::all_of(outs_, [](const OutSlot& out) { return isIdle(out); }) &&
-                      std::ranges::all_of(ins_, [](const InSlot& in) {
-                          return in.queue.load(std::memory_order_acquire) == nullptr;
-                      });
-    if (!idle || staying_ || !active_ || lost()) return;
-    // Which also ends every connection.
+    if (!active_ || lost()) return;
+    const bool inUse =
+        !std::ranges::all_of(outs_, [](const OutSlot& out) { return isIdle(out); }) ||
+        !std::ranges::all_of(ins_, [](const InSlot& in) {
+            return in.queue.load(std::memory_order_acquire) == nullptr;
+        });
+    if (!mayLeaveGraph(inUse, staying_, !inUse && !staying_ && anyConnection())) return;
+    // Which would end every connection: there is none.
     jack_deactivate(client_);
     active_ = false;
     for (OutSlot& out : outs_) setDevice(out, {});
+}
+
+bool JackClient::anyConnection() const {
+    // JACK's answer waits a period for a disconnection of ours that has not taken effect yet.
+    const auto connected = [](const auto& slot) {
+        jack_port_t* port = slot.port.load(std::memory_order_acquire);
+        return port != nullptr && jack_port_connected(port) > 0;
+    };
+    return std::ranges::any_of(outs_, connected) || std::ranges::any_of(ins_, connected);
 }
 
 void JackClient::setDevice(OutSlot& out, std::string device) {
@@ -219,10 +230,15 @@ bool JackClient::isIdle(const OutSlot& out) {
 
 void JackClient::disconnectOut(OutSlot& out) {
     if (out.device.empty()) return;
-    markDisconnected(out);
+    // Only the connection the program made: the port's others stay as a patchbay left them.
     if (!lost() && listed(out.device)) {
         jack_disconnect(client_, jack_port_name(out.port.load()), out.device.c_str());
     }
+    forgetDevice(out);
+}
+
+void JackClient::forgetDevice(OutSlot& out) {
+    out.reach.fetch_and(~(Reach::kConnected | Reach::kFirst), std::memory_order_release);
     setDevice(out, {});
 }
 
@@ -270,41 +286,55 @@ jack_port_t* JackClient::portOf(std::atomic<jack_port_t*>& slot, const std::stri
     return slot.load();
 }
 
-int JackClient::outSlotFor(const std::string& device) {
-    for (std::size_t i = 0; i < kOutPorts; ++i) {
-        if (outs_[i].device == device) return static_cast<int>(i);
+int JackClient::outSlotFor(const std::string& device, OutRole role) {
+    std::array<std::string, kOutPorts> devices;
+    for (std::size_t i = 0; i < kOutPorts; ++i) devices[i] = outs_[i].device;
+    const std::size_t i = outPortFor(role, device, devices);
+    OutSlot& out = outs_[i];
+    if (out.device == device) return static_cast<int>(i);
+    // A port carries its role to one device at a time.
+    if (!isIdle(out)) return -1;
+    disconnectOut(out);
+    jack_port_t* port = portOf(out.port, "out " + std::to_string(i + 1), JackPortIsOutput);
+    if (port == nullptr) return -1;
+    setDevice(out, device);
+    // Before connecting: JACK may tell of the connection before jack_connect returns, or run the
+    // graph-order callback on a state before it, and the first connection is no rejoin.
+    out.reach.fetch_or(Reach::kFirst, std::memory_order_release);
+    if (jack_connect(client_, jack_port_name(port), device.c_str()) != 0) {
+        forgetDevice(out);
+        return -1;
     }
-    for (std::size_t i = 0; i < kOutPorts; ++i) {
-        OutSlot& out = outs_[i];
-        if (!isIdle(out)) continue;
-        disconnectOut(out);
-        jack_port_t* port = portOf(out.port, "out " + std::to_string(i + 1), JackPortIsOutput);
-        if (port == nullptr) return -1;
-        setDevice(out, device);
-        // Before connecting: JACK may tell of the connection before jack_connect returns, and
-        // the first connection is no rejoin.
-        out.reach.fetch_or(Reach::kConnected, std::memory_order_release);
-        if (jack_connect(client_, jack_port_name(port), device.c_str()) != 0) {
-            markDisconnected(out);
-            setDevice(out, {});
-            return -1;
-        }
-        noteOthers(out);
-        return static_cast<int>(i);
-    }
-    return -1;
+    markConnected(out);
+    noteOthers(out);
+    return static_cast<int>(i);
 }
 
 void JackClient::markConnected(OutSlot& out) {
     uint64_t word = out.reach.load(std::memory_order_relaxed);
+    const auto marked = [](uint64_t w) {
+        const uint64_t connected = (w | Reach::kConnected) & ~Reach::kFirst;
+        return (w & Reach::kFirst) != 0 ? connected : connected + Reach::kRejoin;
+    };
     while (!Reach{word}.connected() &&
-           !out.reach.compare_exchange_weak(word, (word | Reach::kConnected) + Reach::kRejoin,
-                                            std::memory_order_release, std::memory_order_relaxed)) {
+           !out.reach.compare_exchange_weak(word, marked(word), std::memory_order_release,
+                                            std::memory_order_relaxed)) {
     }
 }
 
 void JackClient::markDisconnected(OutSlot& out) {
     out.reach.fetch_and(~Reach::kConnected, std::memory_order_release);
+}
+
+void JackClient::followGraph(OutSlot& out) {
+    const std::lock_guard lock(names_);
+    jack_port_t* port = out.port.load(std::memory_order_acquire);
+    if (out.device.empty() || port == nullptr) return;
+    if (jack_port_connected_to(port, out.device.c_str()) > 0) {
+        markConnected(out);
+    } else {
+        markDisconnected(out);
+    }
 }
 
 void JackClient::noteOthers(OutSlot& out) {
@@ -344,12 +374,15 @@ void JackClient::portRegistered(jack_port_id_t id, int registered, void* arg) {
 }
 
 // JACK tells of a change of the graph once it has taken effect, which a notification of a
-// connection may come before: the ports' other connections are noted again. The listener is told
-// only while a device waits for its client's activation: otherwise a change of the graph (a
-// patchbay's, or the program's own) asks for nothing. The window thread ends the wait.
+// connection may come before: the ports' connections are noted again as the graph has them. The
+// listener is told only while a device waits for its client's activation: otherwise a change of the
+// graph (a patchbay's, or the program's own) asks for nothing. The window thread ends the wait.
 int JackClient::graphChanged(void* arg) {
     auto* self = static_cast<JackClient*>(arg);
-    for (OutSlot& out : self->outs_) self->noteOthers(out);
+    for (OutSlot& out : self->outs_) {
+        self->followGraph(out);
+        self->noteOthers(out);
+    }
     if (self->awaitingGraph_.load(std::memory_order_acquire)) self->tellDeviceAppeared();
     return 0;
 }

@@ -13,9 +13,11 @@
 #include <utility>
 #include <vector>
 
+#include "client_ports.h"
 #include "jack_cycle_reading.h"
 #include "jack_placement.h"
-#include "jack_system.h"
+#include "jack_reports.h"
+#include "midi_system.h"
 #include "realtime_ring.h"
 
 namespace kelmora {
@@ -28,7 +30,6 @@ class MidiInputQueue;
 // the registered names and the output ports' connection state.
 class JackClient {
 public:
-    static constexpr std::size_t kOutPorts = 4;  // JACK ports, one per device in use
     // The engine's two ports and the output control.
     static constexpr std::size_t kSendersPerPort = 4;
     static constexpr std::size_t kInPorts = 2;
@@ -72,8 +73,9 @@ public:
     // that appear.
     void stayActive(bool on);
 
-    // A sender on the port connected to `device`, connecting a free port first; -1s when none.
-    std::pair<int, int> openSender(const std::string& device);
+    // A sender on the port that carries `role` to `device` (outPortFor), connecting that port
+    // first when it is idle; -1s when it carries its role to another device or does not connect.
+    std::pair<int, int> openSender(const std::string& device, OutRole role);
     // How many times the slot's port went from not connected to connected to its device.
     uint32_t rejoins(int slot) const;
     void send(int slot, int sender, const Stamped& message);
@@ -100,6 +102,9 @@ private:
     struct Reach {
         static constexpr uint64_t kConnected = 1;
         static constexpr uint64_t kOthers = 2;
+        // The port is being connected to its device for the first time: that connection is no
+        // rejoin, whichever thread marks it first.
+        static constexpr uint64_t kFirst = 4;
         // The count is the upper half, where it wraps around alone.
         static constexpr uint64_t kRejoin = uint64_t{1} << 32;
 
@@ -143,14 +148,18 @@ private:
 
     JackClient(jack_client_t* client, JackReports& reports) : client_(client), reports_(reports) {}
 
-    // In JACK's graph only while a port is in use: JACK would otherwise wake an idle client, one
-    // that only reads the device lists, every period.
+    // In JACK's graph only while a port is in use or has a connection: JACK would otherwise wake
+    // an idle client, one that only reads the device lists, every period. Leaving the graph ends
+    // every connection of the client's ports, so a port a patchbay connected keeps it there
+    // (mayLeaveGraph).
     bool activate();
     void deactivateWhenIdle();
+    bool anyConnection() const;
     // The notification thread compares a port's connections with the device.
     void setDevice(OutSlot& out, std::string device);
     static bool isIdle(const OutSlot& out);
     void disconnectOut(OutSlot& out);
+    void forgetDevice(OutSlot& out);
     // Connects the slot's port to its device when it is not connected; an output connected to it
     // is marked connected (markConnected()), whoever connected it.
     template <typename Slot>
@@ -162,12 +171,16 @@ private:
     void awaitActivation() { awaitingGraph_.store(true, std::memory_order_release); }
     jack_port_t* portOf(std::atomic<jack_port_t*>& slot, const std::string& name,
                         unsigned long flags);
-    int outSlotFor(const std::string& device);
+    int outSlotFor(const std::string& device, OutRole role);
     // A port connected to its device, by the program or as JACK tells: a rejoin when it was not,
     // counted in the same change of the word, so that a cycle that finds the port connected
     // finds the rejoin counted too.
     static void markConnected(OutSlot& out);
     static void markDisconnected(OutSlot& out);
+    // Brings the port's connected mark in line with JACK's graph once a change has taken effect:
+    // a connection to its device counts a rejoin as markConnected() does, a disconnection none.
+    // A mark made by the window thread on a state of the graph about to change is set right so.
+    void followGraph(OutSlot& out);
     // Notes whether the port in use is connected to other ports than its device, as JACK's graph
     // has it. Off the process thread: JACK's answer allocates, and waits up to a period for a
     // change of the graph that is under way to take effect. Under the names lock, so that a

@@ -106,19 +106,6 @@ private:
 
 }  // namespace
 
-void JackReports::setListener(MidiConnectionListener* listener) {
-    listener_.store(listener);
-    // A teller that counted itself after this store finds the new listener. The old one's
-    // telling only writes a wake-up: a brief wait.
-    while (telling_.load() != 0) std::this_thread::yield();
-}
-
-void JackReports::tell(void (MidiConnectionListener::*news)()) {
-    telling_.fetch_add(1);
-    if (MidiConnectionListener* listener = listener_.load()) (listener->*news)();
-    telling_.fetch_sub(1);
-}
-
 JackMidiSystem::JackMidiSystem(int64_t leadNs) : leadNs_(leadNs) {
     static std::once_flag once;
     std::call_once(once, [] { jack_set_error_function(&printJackError); });
@@ -204,11 +191,10 @@ std::unique_ptr<MidiInputConnection> JackMidiSystem::openInput(const std::string
     return std::make_unique<JackInputConnection>(std::move(c), slot);
 }
 
-std::unique_ptr<MidiOutPort> JackMidiSystem::openOutPort(const std::string& device,
-                                                         OutRole /*role*/) {
+std::unique_ptr<MidiOutPort> JackMidiSystem::openOutPort(const std::string& device, OutRole role) {
     std::shared_ptr<JackClient> c = client();
     if (device.empty() || c == nullptr) return nullptr;
-    const auto [slot, sender] = c->openSender(device);
+    const auto [slot, sender] = c->openSender(device, role);
     if (slot < 0) return nullptr;
     return std::make_unique<JackOutPort>(std::move(c), slot, sender, leadNs_);
 }

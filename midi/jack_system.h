@@ -6,30 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "jack_reports.h"
 #include "midi_system.h"
 
 namespace kelmora {
 
 class JackClient;
-
-// What the clients of one system report through: the one made now and any earlier one whose
-// server has gone.
-class JackReports {
-public:
-    // Returns once no thread of JACK's tells the listener it replaces any more. JACK tells of a
-    // lost server on its process thread too, which must not wait: the tellers only count
-    // themselves, and this waits for the count.
-    void setListener(MidiConnectionListener* listener);
-    // JACK's threads: no lock, no wait.
-    void tell(void (MidiConnectionListener::*news)());
-
-    std::atomic<uint64_t> dropped{0};
-    std::atomic<uint64_t> late{0};
-
-private:
-    std::atomic<MidiConnectionListener*> listener_{nullptr};
-    std::atomic<int> telling_{0};
-};
 
 // The MIDI ports of one JACK client for the whole program: every output and input device opened
 // is a connection of one of its ports, and the device lists are read through it too.

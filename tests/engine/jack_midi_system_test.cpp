@@ -72,6 +72,30 @@ TEST(JackMidiSystem, OpensPortsAgainOnceAServerIsBackAfterOneWentAway) {
     midi.setConnectionListener(nullptr);
 }
 
+// A device that is both the Sequencer Out and the Sync Only device is reached from the sequencer's
+// port, "out 1", through one connection: what both ports send arrives once each, and "out 2"
+// carries nothing.
+TEST(JackMidiSystem, ADeviceThatIsBothOutputsIsReachedFromTheSequencersPortOnce) {
+    const JackServer server;
+    const JackReceiver receiver;
+    const JackSender asking;
+    JackMidiSystem midi;
+    const std::unique_ptr<MidiOutPort> notes = openReceiverPort(midi);
+    const std::unique_ptr<MidiOutPort> clock =
+        midi.openOutPort(JackReceiver::kPortName, OutRole::sync);
+    ASSERT_NE(notes, nullptr);
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(asking.connectionsOf("Kelmora:out 1"), std::vector<std::string>{"receiver:in"});
+    EXPECT_EQ(asking.connectionsOf("Kelmora:out 2"), std::vector<std::string>{});
+    const uint8_t note[] = {0x90, 60, 100};
+    const uint8_t tick[] = {0xF8};
+    notes->send(note);
+    clock->send(tick);
+    EXPECT_TRUE(waitUntil([&] { return receiver.messages().size() >= 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(receiver.messages(), (std::vector<MessageBytes>{{0x90, 60, 100}, {0xF8}}));
+}
+
 class AppearanceCount : public MidiConnectionListener {
 public:
     void connectionLost() override {}

@@ -2,6 +2,7 @@
 
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kelmora::test {
@@ -45,6 +46,18 @@ int JackSender::process(jack_nframes_t frames, void* arg) {
     }
     self.waiting_.clear();
     return 0;
+}
+
+std::vector<std::string> JackSender::connectionsOf(const std::string& port) const {
+    std::vector<std::string> names;
+    jack_port_t* p = jack_port_by_name(client_, port.c_str());
+    if (p == nullptr) return names;
+    if (const char** all = jack_port_get_all_connections(client_, p)) {
+        for (const char** name = all; *name != nullptr; ++name) names.emplace_back(*name);
+        jack_free(static_cast<void*>(all));
+    }
+    std::ranges::sort(names);
+    return names;
 }
 
 }  // namespace kelmora::test

@@ -25,6 +25,8 @@ public:
     void activate();
     jack_client_t* client() const { return client_; }
     void send(const MessageBytes& bytes);
+    // The ports `port` ("Kelmora:out 1") is connected to as JACK's graph has them, in name order.
+    std::vector<std::string> connectionsOf(const std::string& port) const;
 
 private:
     static int process(jack_nframes_t frames, void* self);
