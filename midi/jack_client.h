@@ -17,6 +17,7 @@
 #include "jack_cycle_reading.h"
 #include "jack_placement.h"
 #include "jack_reports.h"
+#include "jack_server_calls.h"
 #include "midi_system.h"
 #include "realtime_ring.h"
 
@@ -25,11 +26,18 @@ namespace kelmora {
 class MidiInputQueue;
 
 // One JACK client with a fixed set of ports, made once: JACK's process thread finds everything it
-// uses in place for as long as the client is active. The window thread opens, connects and closes;
-// each port's one sending thread pushes into its sender's ring; JACK's notification thread keeps
-// the registered names and the output ports' connection state.
+// uses in place for as long as the client is active. The window thread opens, connects and closes,
+// through requests that a server which does not answer keeps waiting only briefly
+// (JackServerCalls); each port's one sending thread pushes into its sender's ring; JACK's
+// notification thread keeps the registered names and the output ports' connection state.
+//
+// The client is one the server runs, or none: one that its server leaves (it stopped, does not
+// answer a request, refused the activation, or does not run the client's process callback while
+// it runs its cycles) is lost, the listener told of it once, and a new one is made at the next
+// look.
 class JackClient {
 public:
+    static constexpr const char* kName = "Kelmora";
     // The engine's two ports and the output control.
     static constexpr std::size_t kSendersPerPort = 4;
     static constexpr std::size_t kInPorts = 2;
@@ -45,16 +53,21 @@ public:
         std::optional<uint32_t> rejoins;
     };
 
-    // nullptr when no server lets the client in; `status` tells why.
-    static std::shared_ptr<JackClient> open(JackReports& reports, jack_status_t& status);
-    ~JackClient();
+    // Takes over `client`, which JACK opened.
+    static std::shared_ptr<JackClient> open(JackReports& reports, JackServerCalls& calls,
+                                            jack_client_t* client);
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;
 
-    // Ends the connection to a server that has gone: JACK opens no new client while one of a
-    // lost server is still open. The ports still open on this client go on dropping what they
-    // are given until they close.
-    void closeLost();
+    // Closes the client through its requests' thread, which keeps it until JACK has closed it:
+    // JACK opens no new client while one of a lost server is still open, and may run the process
+    // callback until then. The ports still open on it go on dropping what they are given until
+    // they close.
+    static void retire(std::shared_ptr<JackClient> client);
+    // Window thread, about once a second: a client in the graph that JACK has not run for a few
+    // of the server's periods, or whose server's frame counter stood still and which no longer
+    // answers, is lost.
+    void checkRunning();
 
     bool lost() const { return lost_.load(std::memory_order_acquire); }
     std::atomic<uint64_t>& dropped() { return reports_.dropped; }
@@ -79,7 +92,8 @@ public:
     // How many times the slot's port went from not connected to connected to its device.
     uint32_t rejoins(int slot) const;
     void send(int slot, int sender, const Stamped& message);
-    // What the sender still holds goes out first; the last sender of a port disconnects it.
+    // What the sender still holds goes out first; the last sender of a port ends the port's
+    // connection to its device, and only that one.
     void closeSender(int slot, int sender);
 
     // The input slot connected from `device`, whose messages go to `queue`; -1 when none.
@@ -146,7 +160,20 @@ private:
         bool returned = false;
     };
 
-    JackClient(jack_client_t* client, JackReports& reports) : client_(client), reports_(reports) {}
+    JackClient(jack_client_t* client, JackReports& reports, JackServerCalls& calls)
+        : client_(client), reports_(reports), calls_(calls) {}
+
+    // Lost, told once.
+    void giveUp();
+    // A request to the server: nothing for a lost client, and nothing, and the client lost, when
+    // the server did not answer in time. JACK's lines on it are printed but the one on a server
+    // that has gone.
+    template <typename R, typename Request>
+    std::optional<R> request(Request request);
+    int connect(const char* from, const char* to);
+    // Until `done`, for kCloseWait at most, and while JACK runs the client's cycles.
+    template <typename Done>
+    void waitBriefly(Done done) const;
 
     // In JACK's graph only while a port is in use or has a connection: JACK would otherwise wake
     // an idle client, one that only reads the device lists, every period. Leaving the graph ends
@@ -217,11 +244,18 @@ private:
 
     jack_client_t* client_;
     JackReports& reports_;
+    JackServerCalls& calls_;
     JackCycleReader cycleReader_;  // JACK's process thread's alone
     // The window thread's alone.
     bool active_ = false;
     bool staying_ = false;
-    bool closed_ = false;
+    // What the last check of the client's health read.
+    struct Health {
+        jack_nframes_t frame = 0;  // the server's frame counter
+        uint64_t cycles = 0;       // the client's
+        jack_nframes_t ranAt = 0;  // the server's frame when the client last ran or needed not
+        int frozenChecks = 0;      // checks in a row that found the server's frame where it was
+    } health_;
     // Guards the output slots' devices for the notification thread, and the port names it
     // gathers for the window thread.
     std::mutex names_;

@@ -19,9 +19,7 @@ public:
         return system_.listedName(system_.inputDevices(), device, kept);
     }
 
-    void sortDevices(std::vector<std::string>& names) const override {
-        system_.sortDevices(names);
-    }
+    void sortDevices(std::vector<std::string>& names) const override { system_.sortDevices(names); }
 
     bool open(const std::string& device) override;
     void close() override;

@@ -19,9 +19,7 @@ public:
         return system_.listedName(system_.outputDevices(), device, kept);
     }
 
-    void sortDevices(std::vector<std::string>& names) const override {
-        system_.sortDevices(names);
-    }
+    void sortDevices(std::vector<std::string>& names) const override { system_.sortDevices(names); }
 
     bool selectSendDevice(const std::string& device) override;
     void sendShortMessage(uint8_t status, uint8_t data1, uint8_t data2) override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -94,6 +95,91 @@ TEST(JackMidiSystem, ADeviceThatIsBothOutputsIsReachedFromTheSequencersPortOnce)
     EXPECT_TRUE(waitUntil([&] { return receiver.messages().size() >= 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(receiver.messages(), (std::vector<MessageBytes>{{0x90, 60, 100}, {0xF8}}));
+}
+
+// JACK stops running the program's client while its server runs on (a stand-in: the client's
+// input is fed by a sender whose callback does not return, so that JACK never gets to the
+// client). The connection watch's check, once a second, finds it: the listener hears of a loss,
+// once, and the next opening makes a new client, which plays.
+TEST(JackMidiSystem, AClientJackDoesNotRunIsReplacedAndPlays) {
+    const JackServer server;
+    const JackReceiver receiver;
+    JackSender feeding(true, "feeding");
+    JackMidiSystem midi;
+    LossCount losses;
+    midi.setConnectionListener(&losses);
+    MidiInputQueue queue;
+    std::unique_ptr<MidiInputConnection> input = midi.openInput("feeding:out", queue);
+    std::unique_ptr<MidiOutPort> port = openReceiverPort(midi);
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(port, nullptr);
+    feeding.holdCycles(true);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            midi.awaitDevices(false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            return losses.count > 0;
+        },
+        std::chrono::seconds(20)));
+    feeding.holdCycles(false);
+    input.reset();
+    port.reset();
+    EXPECT_EQ(losses.count, 1);
+
+    port = openReceiverPort(midi);
+    ASSERT_NE(port, nullptr);
+    const uint8_t note[] = {0x90, 60, 100};
+    port->send(note);
+    EXPECT_TRUE(waitUntil([&] { return !receiver.messages().empty(); }));
+    EXPECT_EQ(receiver.messages(), (std::vector<MessageBytes>{{0x90, 60, 100}}));
+    port.reset();
+    midi.setConnectionListener(nullptr);
+}
+
+// Sends the server SIGSTOP, and SIGCONT when it goes.
+class StoppedServer {
+public:
+    explicit StoppedServer(const JackServer& server) : pid_(server.pid()) { kill(pid_, SIGSTOP); }
+    ~StoppedServer() { kill(pid_, SIGCONT); }
+    StoppedServer(const StoppedServer&) = delete;
+    StoppedServer& operator=(const StoppedServer&) = delete;
+
+private:
+    pid_t pid_;
+};
+
+// The program ends while its JACK server answers nothing (stopped): closing the ports and the
+// system, as the program's exit does, keeps it waiting only briefly, whatever JACK does.
+TEST(JackMidiSystem, EndsInTimeWhileTheServerDoesNotAnswer) {
+    const JackServer server;
+    const JackReceiver receiver;
+    const JackSender keys;
+    auto midi = std::make_unique<JackMidiSystem>();
+    MidiInputQueue queue;
+    std::unique_ptr<MidiInputConnection> input = midi->openInput(JackSender::kPortName, queue);
+    std::unique_ptr<MidiOutPort> port = openReceiverPort(*midi);
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(port, nullptr);
+    std::atomic<bool> ended{false};
+    std::thread ending;
+    {
+        const StoppedServer stopped(server);
+        const auto start = std::chrono::steady_clock::now();
+        ending = std::thread([&] {
+            port.reset();
+            input.reset();
+            midi.reset();
+            ended = true;
+        });
+        // Far beyond the program's own bound, which is under 2 s.
+        const bool inTime = waitUntil([&] { return ended.load(); }, std::chrono::seconds(6));
+        EXPECT_TRUE(inTime) << "still closing after "
+                            << std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - start)
+                                   .count()
+                            << " ms";
+    }
+    ending.join();
 }
 
 class AppearanceCount : public MidiConnectionListener {

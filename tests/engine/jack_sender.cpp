@@ -3,7 +3,9 @@
 #include <jack/midiport.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace kelmora::test {
 
@@ -36,6 +38,7 @@ void JackSender::send(const MessageBytes& bytes) {
 
 int JackSender::process(jack_nframes_t frames, void* arg) {
     auto& self = *static_cast<JackSender*>(arg);
+    while (self.held_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     void* buffer = jack_port_get_buffer(self.port_, frames);
     jack_midi_clear_buffer(buffer);
     // A test's sender: waiting a cycle for the lock loses nothing.
