@@ -148,6 +148,37 @@ private:
     pid_t pid_;
 };
 
+// The server stops answering while the client is in the graph, and JACK tells the client
+// nothing (as when a server's refusals left it without notifications): the connection watch's
+// check, once a second, finds the server's frame counter standing still and its request
+// unanswered, and the listener hears of a loss, once, without the window thread waiting long.
+TEST(JackMidiSystem, AServerThatStopsAnsweringIsALoss) {
+    const JackServer server;
+    const JackReceiver receiver;
+    JackMidiSystem midi;
+    LossCount losses;
+    midi.setConnectionListener(&losses);
+    std::unique_ptr<MidiOutPort> port = openReceiverPort(midi);
+    ASSERT_NE(port, nullptr);
+    {
+        const StoppedServer stopped(server);
+        std::chrono::steady_clock::duration longest{};
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const auto start = std::chrono::steady_clock::now();
+                midi.awaitDevices(false);
+                longest = std::max(longest, std::chrono::steady_clock::now() - start);
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                return losses.count > 0;
+            },
+            std::chrono::seconds(20)));
+        EXPECT_LT(longest, std::chrono::seconds(3)) << "a check waits only briefly";
+        port.reset();
+    }
+    EXPECT_EQ(losses.count, 1);
+    midi.setConnectionListener(nullptr);
+}
+
 // The program ends while its JACK server answers nothing (stopped): closing the ports and the
 // system, as the program's exit does, keeps it waiting only briefly, whatever JACK does.
 TEST(JackMidiSystem, EndsInTimeWhileTheServerDoesNotAnswer) {
