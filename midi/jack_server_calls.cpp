@@ -30,6 +30,11 @@ void JackServerCalls::post(std::function<void()> request) {
     queue_->posted.notify_all();
 }
 
+bool JackServerCalls::jammed() const {
+    const std::lock_guard lock(queue_->mutex);
+    return queue_->jammed;
+}
+
 void JackServerCalls::work(const std::shared_ptr<Queue>& queue) {
     std::unique_lock lock(queue->mutex);
     for (;;) {

@@ -46,6 +46,8 @@ public:
     }
     // Queued, not waited for.
     void post(std::function<void()> request);
+    // Whether a request outlived its wait and has not returned yet.
+    bool jammed() const;
 
 private:
     struct Queue {

@@ -86,6 +86,9 @@ std::shared_ptr<JackClient> JackMidiSystem::client() const {
     if (client_ != nullptr && !client_->lost()) return client_;
     if (client_ != nullptr) JackClient::retire(std::move(client_));
     client_ = nullptr;
+    // A server that has not answered the last request yet is not asked for another client: the
+    // requests would pile up behind it.
+    if (calls_.jammed()) return nullptr;
     struct Opened {
         jack_client_t* client = nullptr;
         jack_status_t status{};

@@ -152,6 +152,7 @@ private:
 // nothing (as when a server's refusals left it without notifications): the connection watch's
 // check, once a second, finds the server's frame counter standing still and its request
 // unanswered, and the listener hears of a loss, once, without the window thread waiting long.
+// Once the server goes on, the next opening makes a new client.
 TEST(JackMidiSystem, AServerThatStopsAnsweringIsALoss) {
     const JackServer server;
     const JackReceiver receiver;
@@ -176,6 +177,17 @@ TEST(JackMidiSystem, AServerThatStopsAnsweringIsALoss) {
         port.reset();
     }
     EXPECT_EQ(losses.count, 1);
+
+    // Going on, the server answers again: a new client plays.
+    EXPECT_TRUE(waitUntil([&] {
+        port = openReceiverPort(midi);
+        return port != nullptr;
+    }));
+    ASSERT_NE(port, nullptr);
+    const uint8_t note[] = {0x90, 60, 100};
+    port->send(note);
+    EXPECT_TRUE(waitUntil([&] { return !receiver.messages().empty(); }));
+    port.reset();
     midi.setConnectionListener(nullptr);
 }
 
