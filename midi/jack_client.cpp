@@ -401,7 +401,7 @@ int JackClient::outSlotFor(const std::string& device, OutRole role) {
 void JackClient::markConnected(OutSlot& out) {
     uint64_t word = out.reach.load(std::memory_order_relaxed);
     const auto marked = [](uint64_t w) {
-        const uint64_t connected = (w | Reach::kConnected) & ~Reach::kFirst;
+        const uint64_t connected = w | Reach::kConnected;
         return (w & Reach::kFirst) != 0 ? connected : connected + Reach::kRejoin;
     };
     while (!Reach{word}.connected() &&
@@ -420,6 +420,9 @@ void JackClient::followGraph(OutSlot& out) {
     if (out.device.empty() || port == nullptr) return;
     if (jack_port_connected_to(port, out.device.c_str()) > 0) {
         markConnected(out);
+        // Only the graph itself tells that the first connection has taken effect: a notification
+        // may come before it, and a graph-order callback read before it marks it off again.
+        out.reach.fetch_and(~Reach::kFirst, std::memory_order_release);
     } else {
         markDisconnected(out);
     }

@@ -116,8 +116,8 @@ private:
     struct Reach {
         static constexpr uint64_t kConnected = 1;
         static constexpr uint64_t kOthers = 2;
-        // The port is being connected to its device for the first time: that connection is no
-        // rejoin, whichever thread marks it first.
+        // The port is being connected to its device for the first time: marking it connected
+        // counts no rejoin until JACK's graph has the connection (followGraph()).
         static constexpr uint64_t kFirst = 4;
         // The count is the upper half, where it wraps around alone.
         static constexpr uint64_t kRejoin = uint64_t{1} << 32;
