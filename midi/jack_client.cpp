@@ -10,32 +10,67 @@
 #include <type_traits>
 
 #include "input_queue.h"
+#include "jack_lines.h"
 
 namespace kelmora {
 
 namespace {
 
-constexpr const char* kClientName = "Kelmora";
-// A closing port waits this long at most for JACK to take what it still holds.
+// A closing port waits this long at most for JACK to take what it still holds, and no longer than
+// kStall while JACK runs no cycle of the client.
 constexpr auto kCloseWait = std::chrono::milliseconds(500);
+constexpr auto kStall = std::chrono::milliseconds(200);
+// A client in the graph that JACK has not run while the server ran this many periods is one the
+// server does not run.
+constexpr jack_nframes_t kUnrunPeriods = 4;
+// Checks of the client's health (one a second) that find the server's frame counter where it was
+// before the server is asked whether it is still there.
+constexpr int kFrozenChecks = 2;
 // Port names registered since the window thread last looked: far more than a graph's clients
 // register between two looks.
 constexpr std::size_t kRegisteredNames = 256;
 
+}  // namespace
+
 template <typename Done>
-void waitBriefly(Done done) {
-    const auto limit = std::chrono::steady_clock::now() + kCloseWait;
-    while (!done() && std::chrono::steady_clock::now() < limit) {
+void JackClient::waitBriefly(Done done) const {
+    const auto start = std::chrono::steady_clock::now();
+    auto lastCycle = start;
+    uint64_t seen = cycles_.load(std::memory_order_acquire);
+    for (auto now = start; !done() && now - start < kCloseWait && now - lastCycle < kStall;
+         now = std::chrono::steady_clock::now()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const uint64_t cycles = cycles_.load(std::memory_order_acquire);
+        if (cycles != seen) {
+            seen = cycles;
+            lastCycle = now;
+        }
     }
 }
 
-}  // namespace
+template <typename R, typename Request>
+std::optional<R> JackClient::request(Request request) {
+    if (lost()) return std::nullopt;
+    struct Answer {
+        R result;
+        std::vector<std::string> lines;
+    };
+    const std::optional<Answer> answer = calls_.ask<Answer>([request] {
+        HeldJackLines held;
+        R result = request();
+        return Answer{result, held.take()};
+    });
+    if (!answer) {
+        giveUp();
+        return std::nullopt;
+    }
+    printJackLines(answer->lines);
+    return answer->result;
+}
 
-std::shared_ptr<JackClient> JackClient::open(JackReports& reports, jack_status_t& status) {
-    jack_client_t* client = jack_client_open(kClientName, JackNoStartServer, &status);
-    if (client == nullptr) return nullptr;
-    auto made = std::shared_ptr<JackClient>(new JackClient(client, reports));
+std::shared_ptr<JackClient> JackClient::open(JackReports& reports, JackServerCalls& calls,
+                                             jack_client_t* client) {
+    auto made = std::shared_ptr<JackClient>(new JackClient(client, reports, calls));
     jack_set_process_callback(client, &JackClient::process, made.get());
     jack_on_info_shutdown(client, &JackClient::shutDown, made.get());
     jack_set_port_registration_callback(client, &JackClient::portRegistered, made.get());
@@ -44,17 +79,49 @@ std::shared_ptr<JackClient> JackClient::open(JackReports& reports, jack_status_t
     return made;
 }
 
-JackClient::~JackClient() {
-    if (closed_) return;
-    // Before anything the process thread uses goes.
-    if (active_ && !lost()) jack_deactivate(client_);
-    jack_client_close(client_);
+void JackClient::retire(std::shared_ptr<JackClient> client) {
+    JackClient& c = *client;
+    // The ports still open on it drop what they are given and ask JACK nothing more.
+    c.lost_.store(true, std::memory_order_release);
+    // Which also takes it out of the graph, before anything its process thread uses goes with
+    // the last owner: here, once the request has returned.
+    c.calls_.post([client = std::move(client)] {
+        HeldJackLines held;
+        jack_client_close(client->client_);
+        printJackLines(held.take());
+    });
 }
 
-void JackClient::closeLost() {
-    if (!lost() || closed_) return;
-    jack_client_close(client_);
-    closed_ = true;
+void JackClient::giveUp() {
+    if (!lost_.exchange(true, std::memory_order_acq_rel)) {
+        reports_.tell(&MidiConnectionListener::connectionLost);
+    }
+}
+
+void JackClient::checkRunning() {
+    if (lost()) return;
+    const jack_nframes_t frame = jack_last_frame_time(client_);
+    const uint64_t cycles = cycles_.load(std::memory_order_acquire);
+    if (frame != health_.frame) {
+        health_.frozenChecks = 0;
+        if (!active_ || cycles != health_.cycles) {
+            health_.ranAt = frame;
+        } else if (frame - health_.ranAt >= kUnrunPeriods * jack_get_buffer_size(client_)) {
+            giveUp();
+        }
+    } else if (++health_.frozenChecks >= kFrozenChecks) {
+        health_.frozenChecks = 0;
+        // Its answer, not its frame counter, tells whether the server is there.
+        const std::string name = jack_get_client_name(client_);
+        const std::optional<bool> answered = request<bool>([c = client_, name] {
+            char* uuid = jack_get_uuid_for_client_name(c, name.c_str());
+            jack_free(uuid);
+            return uuid != nullptr;
+        });
+        if (answered == false) giveUp();
+    }
+    health_.frame = frame;
+    health_.cycles = cycles;
 }
 
 DeviceListing JackClient::devices(bool inputs) const {
@@ -118,8 +185,8 @@ void JackClient::stayActive(bool on) {
     }
 }
 
-std::pair<int, int> JackClient::openSender(const std::string& device) {
-    const int slot = activate() ? outSlotFor(device) : -1;
+std::pair<int, int> JackClient::openSender(const std::string& device, OutRole role) {
+    const int slot = activate() ? outSlotFor(device, role) : -1;
     if (slot < 0) {
         failedToReach(device);
         deactivateWhenIdle();
@@ -160,7 +227,7 @@ int JackClient::openInput(const std::string& device, MidiInputQueue& queue) {
         InSlot& in = ins_[i];
         if (in.queue.load(std::memory_order_acquire) != nullptr) continue;
         jack_port_t* port = portOf(in.port, "in " + std::to_string(i + 1), JackPortIsInput);
-        if (port == nullptr || jack_connect(client_, device.c_str(), jack_port_name(port)) != 0) {
+        if (port == nullptr || connect(device.c_str(), jack_port_name(port)) != 0) {
             break;
         }
         in.device = device;
@@ -181,7 +248,10 @@ void JackClient::closeInput(int slot) {
     waitBriefly([&] { return lost() || cycles_.load(std::memory_order_acquire) >= cycle + 2; });
     // A device that has gone took its connection with it.
     if (!lost() && listed(in.device)) {
-        jack_disconnect(client_, in.device.c_str(), jack_port_name(in.port.load()));
+        request<int>(
+            [c = client_, from = in.device, to = std::string(jack_port_name(in.port.load()))] {
+                return jack_disconnect(c, from.c_str(), to.c_str());
+            });
     }
     in.device.clear();
     in.returned = false;
@@ -189,20 +259,39 @@ void JackClient::closeInput(int slot) {
 }
 
 bool JackClient::activate() {
-    if (!active_ && !lost() && jack_activate(client_) == 0) active_ = true;
-    return active_;
+    if (active_ || lost()) return active_;
+    health_.ranAt = jack_last_frame_time(client_);
+    health_.cycles = cycles_.load(std::memory_order_acquire);
+    // A server that refuses it part way may never run it: a new client is made at the next look.
+    if (request<int>([c = client_] { return jack_activate(c); }) != 0) {
+        giveUp();
+        return false;
+    }
+    active_ = true;
+    return true;
 }
 
 void JackClient::deactivateWhenIdle() {
-    const bool idle = std::ranges::all_of(outs_, [](const OutSlot& out) { return isIdle(out); }) &&
-                      std::ranges::all_of(ins_, [](const InSlot& in) {
-                          return in.queue.load(std::memory_order_acquire) == nullptr;
-                      });
-    if (!idle || staying_ || !active_ || lost()) return;
-    // Which also ends every connection.
-    jack_deactivate(client_);
+    if (!active_ || lost()) return;
+    const bool inUse =
+        !std::ranges::all_of(outs_, [](const OutSlot& out) { return isIdle(out); }) ||
+        !std::ranges::all_of(ins_, [](const InSlot& in) {
+            return in.queue.load(std::memory_order_acquire) == nullptr;
+        });
+    if (!mayLeaveGraph(inUse, staying_, !inUse && !staying_ && anyConnection())) return;
+    // Which would end every connection: there is none.
+    request<int>([c = client_] { return jack_deactivate(c); });
     active_ = false;
     for (OutSlot& out : outs_) setDevice(out, {});
+}
+
+bool JackClient::anyConnection() const {
+    // JACK's answer waits a period for a disconnection of ours that has not taken effect yet.
+    const auto connected = [](const auto& slot) {
+        jack_port_t* port = slot.port.load(std::memory_order_acquire);
+        return port != nullptr && jack_port_connected(port) > 0;
+    };
+    return std::ranges::any_of(outs_, connected) || std::ranges::any_of(ins_, connected);
 }
 
 void JackClient::setDevice(OutSlot& out, std::string device) {
@@ -219,10 +308,16 @@ bool JackClient::isIdle(const OutSlot& out) {
 
 void JackClient::disconnectOut(OutSlot& out) {
     if (out.device.empty()) return;
-    markDisconnected(out);
+    // Only the connection the program made: the port's others stay as a patchbay left them.
     if (!lost() && listed(out.device)) {
-        jack_disconnect(client_, jack_port_name(out.port.load()), out.device.c_str());
+        request<int>([c = client_, from = std::string(jack_port_name(out.port.load())),
+                      to = out.device] { return jack_disconnect(c, from.c_str(), to.c_str()); });
     }
+    forgetDevice(out);
+}
+
+void JackClient::forgetDevice(OutSlot& out) {
+    out.reach.fetch_and(~(Reach::kConnected | Reach::kFirst), std::memory_order_release);
     setDevice(out, {});
 }
 
@@ -239,7 +334,7 @@ bool JackClient::reachAgain(Slot& slot) {
         const char* own = jack_port_name(port);
         const char* from = sending ? own : slot.device.c_str();
         const char* to = sending ? slot.device.c_str() : own;
-        if (!there || jack_connect(client_, from, to) != 0) return false;
+        if (!there || connect(from, to) != 0) return false;
     }
     // Connected now, by this call (JACK may have told of it already, before jack_connect
     // returned) or as JACK has it while the port is marked otherwise (a disconnection told of a
@@ -264,47 +359,73 @@ bool JackClient::listed(const std::string& device) const {
 jack_port_t* JackClient::portOf(std::atomic<jack_port_t*>& slot, const std::string& name,
                                 unsigned long flags) {
     if (slot.load() == nullptr && !lost()) {
-        slot.store(jack_port_register(client_, name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0),
-                   std::memory_order_release);
+        const std::optional<jack_port_t*> port = request<jack_port_t*>([c = client_, name, flags] {
+            return jack_port_register(c, name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
+        });
+        slot.store(port.value_or(nullptr), std::memory_order_release);
     }
     return slot.load();
 }
 
-int JackClient::outSlotFor(const std::string& device) {
-    for (std::size_t i = 0; i < kOutPorts; ++i) {
-        if (outs_[i].device == device) return static_cast<int>(i);
+int JackClient::connect(const char* from, const char* to) {
+    return request<int>([c = client_, from = std::string(from), to = std::string(to)] {
+               return jack_connect(c, from.c_str(), to.c_str());
+           })
+        .value_or(-1);
+}
+
+int JackClient::outSlotFor(const std::string& device, OutRole role) {
+    std::array<std::string, kOutPorts> devices;
+    for (std::size_t i = 0; i < kOutPorts; ++i) devices[i] = outs_[i].device;
+    const std::size_t i = outPortFor(role, device, devices);
+    OutSlot& out = outs_[i];
+    if (out.device == device) return static_cast<int>(i);
+    // A port carries its role to one device at a time.
+    if (!isIdle(out)) return -1;
+    disconnectOut(out);
+    jack_port_t* port = portOf(out.port, "out " + std::to_string(i + 1), JackPortIsOutput);
+    if (port == nullptr) return -1;
+    setDevice(out, device);
+    // Before connecting: JACK may tell of the connection before jack_connect returns, or run the
+    // graph-order callback on a state before it, and the first connection is no rejoin.
+    out.reach.fetch_or(Reach::kFirst, std::memory_order_release);
+    if (connect(jack_port_name(port), device.c_str()) != 0) {
+        forgetDevice(out);
+        return -1;
     }
-    for (std::size_t i = 0; i < kOutPorts; ++i) {
-        OutSlot& out = outs_[i];
-        if (!isIdle(out)) continue;
-        disconnectOut(out);
-        jack_port_t* port = portOf(out.port, "out " + std::to_string(i + 1), JackPortIsOutput);
-        if (port == nullptr) return -1;
-        setDevice(out, device);
-        // Before connecting: JACK may tell of the connection before jack_connect returns, and
-        // the first connection is no rejoin.
-        out.reach.fetch_or(Reach::kConnected, std::memory_order_release);
-        if (jack_connect(client_, jack_port_name(port), device.c_str()) != 0) {
-            markDisconnected(out);
-            setDevice(out, {});
-            return -1;
-        }
-        noteOthers(out);
-        return static_cast<int>(i);
-    }
-    return -1;
+    markConnected(out);
+    noteOthers(out);
+    return static_cast<int>(i);
 }
 
 void JackClient::markConnected(OutSlot& out) {
     uint64_t word = out.reach.load(std::memory_order_relaxed);
+    const auto marked = [](uint64_t w) {
+        const uint64_t connected = w | Reach::kConnected;
+        return (w & Reach::kFirst) != 0 ? connected : connected + Reach::kRejoin;
+    };
     while (!Reach{word}.connected() &&
-           !out.reach.compare_exchange_weak(word, (word | Reach::kConnected) + Reach::kRejoin,
-                                            std::memory_order_release, std::memory_order_relaxed)) {
+           !out.reach.compare_exchange_weak(word, marked(word), std::memory_order_release,
+                                            std::memory_order_relaxed)) {
     }
 }
 
 void JackClient::markDisconnected(OutSlot& out) {
     out.reach.fetch_and(~Reach::kConnected, std::memory_order_release);
+}
+
+void JackClient::followGraph(OutSlot& out) {
+    const std::lock_guard lock(names_);
+    jack_port_t* port = out.port.load(std::memory_order_acquire);
+    if (out.device.empty() || port == nullptr) return;
+    if (jack_port_connected_to(port, out.device.c_str()) > 0) {
+        markConnected(out);
+        // Only the graph itself tells that the first connection has taken effect: a notification
+        // may come before it, and a graph-order callback read before it marks it off again.
+        out.reach.fetch_and(~Reach::kFirst, std::memory_order_release);
+    } else {
+        markDisconnected(out);
+    }
 }
 
 void JackClient::noteOthers(OutSlot& out) {
@@ -324,9 +445,7 @@ void JackClient::noteOthers(OutSlot& out) {
 }
 
 void JackClient::shutDown(jack_status_t /*code*/, const char* /*reason*/, void* arg) {
-    auto* self = static_cast<JackClient*>(arg);
-    self->lost_.store(true, std::memory_order_release);
-    self->reports_.tell(&MidiConnectionListener::connectionLost);
+    static_cast<JackClient*>(arg)->giveUp();
 }
 
 // Another client's port appeared: the window thread connects again (reconnectReturned()) a device
@@ -344,12 +463,15 @@ void JackClient::portRegistered(jack_port_id_t id, int registered, void* arg) {
 }
 
 // JACK tells of a change of the graph once it has taken effect, which a notification of a
-// connection may come before: the ports' other connections are noted again. The listener is told
-// only while a device waits for its client's activation: otherwise a change of the graph (a
-// patchbay's, or the program's own) asks for nothing. The window thread ends the wait.
+// connection may come before: the ports' connections are noted again as the graph has them. The
+// listener is told only while a device waits for its client's activation: otherwise a change of the
+// graph (a patchbay's, or the program's own) asks for nothing. The window thread ends the wait.
 int JackClient::graphChanged(void* arg) {
     auto* self = static_cast<JackClient*>(arg);
-    for (OutSlot& out : self->outs_) self->noteOthers(out);
+    for (OutSlot& out : self->outs_) {
+        self->followGraph(out);
+        self->noteOthers(out);
+    }
     if (self->awaitingGraph_.load(std::memory_order_acquire)) self->tellDeviceAppeared();
     return 0;
 }

@@ -13,9 +13,12 @@
 #include <utility>
 #include <vector>
 
+#include "client_ports.h"
 #include "jack_cycle_reading.h"
 #include "jack_placement.h"
-#include "jack_system.h"
+#include "jack_reports.h"
+#include "jack_server_calls.h"
+#include "midi_system.h"
 #include "realtime_ring.h"
 
 namespace kelmora {
@@ -23,12 +26,18 @@ namespace kelmora {
 class MidiInputQueue;
 
 // One JACK client with a fixed set of ports, made once: JACK's process thread finds everything it
-// uses in place for as long as the client is active. The window thread opens, connects and closes;
-// each port's one sending thread pushes into its sender's ring; JACK's notification thread keeps
-// the registered names and the output ports' connection state.
+// uses in place for as long as the client is active. The window thread opens, connects and closes,
+// through requests that a server which does not answer keeps waiting only briefly
+// (JackServerCalls); each port's one sending thread pushes into its sender's ring; JACK's
+// notification thread keeps the registered names and the output ports' connection state.
+//
+// The client is one the server runs, or none: one that its server leaves (it stopped, does not
+// answer a request, refused the activation, or does not run the client's process callback while
+// it runs its cycles) is lost, the listener told of it once, and a new one is made at the next
+// look.
 class JackClient {
 public:
-    static constexpr std::size_t kOutPorts = 4;  // JACK ports, one per device in use
+    static constexpr const char* kName = "Kelmora";
     // The engine's two ports and the output control.
     static constexpr std::size_t kSendersPerPort = 4;
     static constexpr std::size_t kInPorts = 2;
@@ -44,16 +53,21 @@ public:
         std::optional<uint32_t> rejoins;
     };
 
-    // nullptr when no server lets the client in; `status` tells why.
-    static std::shared_ptr<JackClient> open(JackReports& reports, jack_status_t& status);
-    ~JackClient();
+    // Takes over `client`, which JACK opened.
+    static std::shared_ptr<JackClient> open(JackReports& reports, JackServerCalls& calls,
+                                            jack_client_t* client);
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;
 
-    // Ends the connection to a server that has gone: JACK opens no new client while one of a
-    // lost server is still open. The ports still open on this client go on dropping what they
-    // are given until they close.
-    void closeLost();
+    // Closes the client through its requests' thread, which keeps it until JACK has closed it:
+    // JACK opens no new client while one of a lost server is still open, and may run the process
+    // callback until then. The ports still open on it go on dropping what they are given until
+    // they close.
+    static void retire(std::shared_ptr<JackClient> client);
+    // Window thread, about once a second: a client in the graph that JACK has not run for a few
+    // of the server's periods, or whose server's frame counter stood still and which no longer
+    // answers, is lost.
+    void checkRunning();
 
     bool lost() const { return lost_.load(std::memory_order_acquire); }
     std::atomic<uint64_t>& dropped() { return reports_.dropped; }
@@ -72,12 +86,14 @@ public:
     // that appear.
     void stayActive(bool on);
 
-    // A sender on the port connected to `device`, connecting a free port first; -1s when none.
-    std::pair<int, int> openSender(const std::string& device);
+    // A sender on the port that carries `role` to `device` (outPortFor), connecting that port
+    // first when it is idle; -1s when it carries its role to another device or does not connect.
+    std::pair<int, int> openSender(const std::string& device, OutRole role);
     // How many times the slot's port went from not connected to connected to its device.
     uint32_t rejoins(int slot) const;
     void send(int slot, int sender, const Stamped& message);
-    // What the sender still holds goes out first; the last sender of a port disconnects it.
+    // What the sender still holds goes out first; the last sender of a port ends the port's
+    // connection to its device, and only that one.
     void closeSender(int slot, int sender);
 
     // The input slot connected from `device`, whose messages go to `queue`; -1 when none.
@@ -100,6 +116,9 @@ private:
     struct Reach {
         static constexpr uint64_t kConnected = 1;
         static constexpr uint64_t kOthers = 2;
+        // The port is being connected to its device for the first time: marking it connected
+        // counts no rejoin until JACK's graph has the connection (followGraph()).
+        static constexpr uint64_t kFirst = 4;
         // The count is the upper half, where it wraps around alone.
         static constexpr uint64_t kRejoin = uint64_t{1} << 32;
 
@@ -141,16 +160,33 @@ private:
         bool returned = false;
     };
 
-    JackClient(jack_client_t* client, JackReports& reports) : client_(client), reports_(reports) {}
+    JackClient(jack_client_t* client, JackReports& reports, JackServerCalls& calls)
+        : client_(client), reports_(reports), calls_(calls) {}
 
-    // In JACK's graph only while a port is in use: JACK would otherwise wake an idle client, one
-    // that only reads the device lists, every period.
+    // Lost, told once.
+    void giveUp();
+    // A request to the server: nothing for a lost client, and nothing, and the client lost, when
+    // the server did not answer in time. JACK's lines on it are printed but the one on a server
+    // that has gone.
+    template <typename R, typename Request>
+    std::optional<R> request(Request request);
+    int connect(const char* from, const char* to);
+    // Until `done`, for kCloseWait at most, and while JACK runs the client's cycles.
+    template <typename Done>
+    void waitBriefly(Done done) const;
+
+    // In JACK's graph only while a port is in use or has a connection: JACK would otherwise wake
+    // an idle client, one that only reads the device lists, every period. Leaving the graph ends
+    // every connection of the client's ports, so a port a patchbay connected keeps it there
+    // (mayLeaveGraph).
     bool activate();
     void deactivateWhenIdle();
+    bool anyConnection() const;
     // The notification thread compares a port's connections with the device.
     void setDevice(OutSlot& out, std::string device);
     static bool isIdle(const OutSlot& out);
     void disconnectOut(OutSlot& out);
+    void forgetDevice(OutSlot& out);
     // Connects the slot's port to its device when it is not connected; an output connected to it
     // is marked connected (markConnected()), whoever connected it.
     template <typename Slot>
@@ -162,12 +198,16 @@ private:
     void awaitActivation() { awaitingGraph_.store(true, std::memory_order_release); }
     jack_port_t* portOf(std::atomic<jack_port_t*>& slot, const std::string& name,
                         unsigned long flags);
-    int outSlotFor(const std::string& device);
+    int outSlotFor(const std::string& device, OutRole role);
     // A port connected to its device, by the program or as JACK tells: a rejoin when it was not,
     // counted in the same change of the word, so that a cycle that finds the port connected
     // finds the rejoin counted too.
     static void markConnected(OutSlot& out);
     static void markDisconnected(OutSlot& out);
+    // Brings the port's connected mark in line with JACK's graph once a change has taken effect:
+    // a connection to its device counts a rejoin as markConnected() does, a disconnection none.
+    // A mark made by the window thread on a state of the graph about to change is set right so.
+    void followGraph(OutSlot& out);
     // Notes whether the port in use is connected to other ports than its device, as JACK's graph
     // has it. Off the process thread: JACK's answer allocates, and waits up to a period for a
     // change of the graph that is under way to take effect. Under the names lock, so that a
@@ -204,11 +244,18 @@ private:
 
     jack_client_t* client_;
     JackReports& reports_;
+    JackServerCalls& calls_;
     JackCycleReader cycleReader_;  // JACK's process thread's alone
     // The window thread's alone.
     bool active_ = false;
     bool staying_ = false;
-    bool closed_ = false;
+    // What the last check of the client's health read.
+    struct Health {
+        jack_nframes_t frame = 0;  // the server's frame counter
+        uint64_t cycles = 0;       // the client's
+        jack_nframes_t ranAt = 0;  // the server's frame when the client last ran or needed not
+        int frozenChecks = 0;      // checks in a row that found the server's frame where it was
+    } health_;
     // Guards the output slots' devices for the notification thread, and the port names it
     // gathers for the window thread.
     std::mutex names_;

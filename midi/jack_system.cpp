@@ -11,45 +11,12 @@
 #include <vector>
 
 #include "jack_client.h"
+#include "jack_lines.h"
 #include "monotonic_clock.h"
 
 namespace kelmora {
 
 namespace {
-
-void printLine(const char* text) {
-    std::fprintf(stderr, "%s\n", text);
-    std::fflush(stderr);
-}
-
-// Where JACK's lines on this thread go while it tries to open a client, nullptr otherwise.
-thread_local std::vector<std::string>* heldLines = nullptr;
-
-// The program's one error function for JACK: its lines as JACK prints them, but those of an
-// attempt to open a client are held until its outcome tells whether they are news.
-void printJackError(const char* text) {
-    if (heldLines != nullptr) {
-        heldLines->emplace_back(text);
-    } else {
-        printLine(text);
-    }
-}
-
-// JACK's lines on this thread while it lives.
-class HeldJackLines {
-public:
-    HeldJackLines() { heldLines = &lines_; }
-    ~HeldJackLines() { heldLines = nullptr; }
-    HeldJackLines(const HeldJackLines&) = delete;
-    HeldJackLines& operator=(const HeldJackLines&) = delete;
-
-    void print() const {
-        for (const std::string& line : lines_) printLine(line.c_str());
-    }
-
-private:
-    std::vector<std::string> lines_;
-};
 
 class JackOutPort : public MidiOutPort {
 public:
@@ -106,39 +73,50 @@ private:
 
 }  // namespace
 
-void JackReports::setListener(MidiConnectionListener* listener) {
-    listener_.store(listener);
-    // A teller that counted itself after this store finds the new listener. The old one's
-    // telling only writes a wake-up: a brief wait.
-    while (telling_.load() != 0) std::this_thread::yield();
-}
-
-void JackReports::tell(void (MidiConnectionListener::*news)()) {
-    telling_.fetch_add(1);
-    if (MidiConnectionListener* listener = listener_.load()) (listener->*news)();
-    telling_.fetch_sub(1);
-}
-
 JackMidiSystem::JackMidiSystem(int64_t leadNs) : leadNs_(leadNs) {
     static std::once_flag once;
     std::call_once(once, [] { jack_set_error_function(&printJackError); });
 }
-JackMidiSystem::~JackMidiSystem() = default;
+JackMidiSystem::~JackMidiSystem() {
+    // The requests' thread is waited for briefly, then left to JACK.
+    if (client_ != nullptr) JackClient::retire(std::move(client_));
+}
 
 std::shared_ptr<JackClient> JackMidiSystem::client() const {
     if (client_ != nullptr && !client_->lost()) return client_;
-    const HeldJackLines held;
-    if (client_ != nullptr) {
-        client_->closeLost();
-        client_ = nullptr;
+    if (client_ != nullptr) JackClient::retire(std::move(client_));
+    client_ = nullptr;
+    // A server that has not answered the last request yet is not asked for another client: the
+    // requests would pile up behind it.
+    if (calls_.jammed()) return nullptr;
+    struct Opened {
+        jack_client_t* client = nullptr;
+        jack_status_t status{};
+        std::vector<std::string> lines;
+    };
+    // What an opening that outlives its wait makes is closed after it.
+    auto made = std::make_shared<jack_client_t*>(nullptr);
+    const std::optional<Opened> opened = calls_.ask<Opened>([made] {
+        HeldJackLines held;
+        Opened o;
+        o.client = jack_client_open(JackClient::kName, JackNoStartServer, &o.status);
+        *made = o.client;
+        o.lines = held.take();
+        return o;
+    });
+    if (!opened) {
+        calls_.post([made] {
+            const HeldJackLines held;
+            if (*made != nullptr) jack_client_close(*made);
+        });
+        return nullptr;
     }
-    jack_status_t status{};
-    client_ = JackClient::open(reports_, status);
+    if (opened->client != nullptr) client_ = JackClient::open(reports_, calls_, opened->client);
     // While no server runs, every reading of a list, opening and wait for devices looks for one
     // (the connection watch every second): JACK's lines on its absence are no news. A server
     // that runs and refuses the client is, once, not again at each later look.
-    const bool refused = client_ == nullptr && (status & JackServerFailed) == 0;
-    if (client_ != nullptr || (refused && !refusalTold_)) held.print();
+    const bool refused = client_ == nullptr && (opened->status & JackServerFailed) == 0;
+    if (client_ != nullptr || (refused && !refusalTold_)) printJackLines(opened->lines);
     refusalTold_ = refused;
     return client_;
 }
@@ -153,6 +131,8 @@ void JackMidiSystem::reconnectReturnedDevices() {
 }
 
 void JackMidiSystem::awaitDevices(bool on) {
+    // The connection watch asks every second: as often, a client JACK no longer runs is lost.
+    if (client_ != nullptr) client_->checkRunning();
     if (!on) {
         if (client_ != nullptr) client_->stayActive(false);
         return;
@@ -204,11 +184,10 @@ std::unique_ptr<MidiInputConnection> JackMidiSystem::openInput(const std::string
     return std::make_unique<JackInputConnection>(std::move(c), slot);
 }
 
-std::unique_ptr<MidiOutPort> JackMidiSystem::openOutPort(const std::string& device,
-                                                         OutRole /*role*/) {
+std::unique_ptr<MidiOutPort> JackMidiSystem::openOutPort(const std::string& device, OutRole role) {
     std::shared_ptr<JackClient> c = client();
     if (device.empty() || c == nullptr) return nullptr;
-    const auto [slot, sender] = c->openSender(device);
+    const auto [slot, sender] = c->openSender(device, role);
     if (slot < 0) return nullptr;
     return std::make_unique<JackOutPort>(std::move(c), slot, sender, leadNs_);
 }

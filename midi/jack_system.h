@@ -6,37 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "jack_reports.h"
+#include "jack_server_calls.h"
 #include "midi_system.h"
 
 namespace kelmora {
 
 class JackClient;
 
-// What the clients of one system report through: the one made now and any earlier one whose
-// server has gone.
-class JackReports {
-public:
-    // Returns once no thread of JACK's tells the listener it replaces any more. JACK tells of a
-    // lost server on its process thread too, which must not wait: the tellers only count
-    // themselves, and this waits for the count.
-    void setListener(MidiConnectionListener* listener);
-    // JACK's threads: no lock, no wait.
-    void tell(void (MidiConnectionListener::*news)());
-
-    std::atomic<uint64_t> dropped{0};
-    std::atomic<uint64_t> late{0};
-
-private:
-    std::atomic<MidiConnectionListener*> listener_{nullptr};
-    std::atomic<int> telling_{0};
-};
-
 // The MIDI ports of one JACK client for the whole program: every output and input device opened
 // is a connection of one of its ports, and the device lists are read through it too.
 //
 // Output. Every port handed out writes into a fixed ring of its own and never waits, locks or
-// allocates; a full ring drops the message and counts it. Ports opened to one device share one
-// JACK port and so one connection. JACK's process thread places each message at the frame where
+// allocates; a full ring drops the message and counts it. Each JACK port keeps one role, which a
+// patchbay stores by its name: "out 1" carries the Sequencer Out, "out 2" the Sync Only device
+// when it is another device; ports opened for both roles to one device share "out 1" and so one
+// connection (client_ports.h). JACK's process thread places each message at the frame where
 // its ideal time (sendAt; send() takes the time of the call) falls, one period later, so every
 // message keeps its spacing to the sample: on JACK's estimate of the cycle's times while it agrees
 // with the driver's wake-up for the cycle, else from the wake-up itself (jack_placement.h), so
@@ -47,7 +32,11 @@ private:
 // Input. Arriving messages go to the queue's receive() on JACK's process thread.
 //
 // The server going away: the listener is told, what is sent from then on is dropped, and the
-// next opening of a port or reading of a list connects to a server anew. A device that goes away
+// next opening of a port or reading of a list connects to a server anew. So too when the server
+// does not answer a request within JackServerCalls::kAnswerWait, refuses the client's activation,
+// or, while it runs its cycles, does not run the client in its graph (checked at each
+// awaitDevices(), which the connection watch calls every second): no request to JACK keeps the
+// window thread, or the system's destruction, waiting longer than that. A device that goes away
 // and comes back under the same name (its client restarted) is connected again by
 // reconnectReturnedDevices(), which the window thread calls when the listener hears of a new port;
 // a port that goes from not connected to connected to its device, whoever connects it, answers
@@ -55,14 +44,16 @@ private:
 // it has connections to other ports than its device (a patchbay's), everything plays; while the
 // device is its only one, what its sendAt() was handed before that answer does not, nor does
 // what sendAt() is handed while the port is not connected to the device.
-// JACK's messages go to standard error as JACK prints them (those of an opening of the client once
-// it is over), but for a look for a server that does not run (each reading of a list or opening
-// looks while none does), and for a server's refusal of the client told already: until a client
-// opens or no server runs, later looks that it refuses print nothing. The client is not made until
-// something needs it and is in JACK's graph only while a port is open or devices are awaited, so
-// that JACK does not wake it every period for nothing; no JACK server is ever started. Lists and
-// openings belong to the window thread; a port's send and takeRejoined() to its one sending
-// thread.
+// JACK's messages go to standard error as JACK prints them (those of a request to the server
+// once it is over), but for a look for a server that does not run (each reading of a list or
+// opening looks while none does), for JACK's line on a request that found its server gone, and for
+// a server's refusal of the client told already: until a client opens or no server runs, later
+// looks that it refuses print nothing. The client is not made until something needs it and is in
+// JACK's graph only while a port is open, devices are awaited or a port of its has a connection
+// (leaving the graph would end a patchbay's), so that JACK does not wake it every period for
+// nothing; closing a port ends only the connection the program made. No JACK server is ever
+// started. Lists and openings belong to the window thread; a port's send and takeRejoined() to its
+// one sending thread.
 class JackMidiSystem : public MidiSystem {
 public:
     // How early a sender may hand a message over: far beyond the time a woken thread waits for
@@ -86,7 +77,8 @@ public:
     void setConnectionListener(MidiConnectionListener* listener) override;
     bool devicesConnected() override;
     void reconnectReturnedDevices() override;
-    // Keeps the client in JACK's graph while on.
+    // Keeps the client in JACK's graph while on. Each call also checks that JACK still runs the
+    // client (JackClient::checkRunning()).
     void awaitDevices(bool on) override;
 
     DeviceListing inputDevices() const override;
@@ -106,6 +98,8 @@ private:
     mutable bool refusalTold_ = false;
     const int64_t leadNs_;
     mutable JackReports reports_;
+    // After the reports: the last client may be closing on its thread.
+    mutable JackServerCalls calls_;
 };
 
 }  // namespace kelmora

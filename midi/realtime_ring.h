@@ -6,8 +6,8 @@
 #include <vector>
 
 // A fixed-size queue between exactly one producer thread and one consumer thread. Neither side
-// ever waits or allocates: push() fails when the ring is full, pop() and front() when it is empty. The slots
-// are allocated once, by the constructor.
+// ever waits or allocates: push() fails when the ring is full, pop() and front() when it is empty.
+// The slots are allocated once, by the constructor.
 
 namespace kelmora {
 

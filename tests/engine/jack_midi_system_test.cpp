@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -70,6 +71,158 @@ TEST(JackMidiSystem, OpensPortsAgainOnceAServerIsBackAfterOneWentAway) {
     }));
     lostPort.reset();
     midi.setConnectionListener(nullptr);
+}
+
+// A device that is both the Sequencer Out and the Sync Only device is reached from the sequencer's
+// port, "out 1", through one connection: what both ports send arrives once each, and "out 2"
+// carries nothing.
+TEST(JackMidiSystem, ADeviceThatIsBothOutputsIsReachedFromTheSequencersPortOnce) {
+    const JackServer server;
+    const JackReceiver receiver;
+    const JackSender asking;
+    JackMidiSystem midi;
+    const std::unique_ptr<MidiOutPort> notes = openReceiverPort(midi);
+    const std::unique_ptr<MidiOutPort> clock =
+        midi.openOutPort(JackReceiver::kPortName, OutRole::sync);
+    ASSERT_NE(notes, nullptr);
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(asking.connectionsOf("Kelmora:out 1"), std::vector<std::string>{"receiver:in"});
+    EXPECT_EQ(asking.connectionsOf("Kelmora:out 2"), std::vector<std::string>{});
+    const uint8_t note[] = {0x90, 60, 100};
+    const uint8_t tick[] = {0xF8};
+    notes->send(note);
+    clock->send(tick);
+    EXPECT_TRUE(waitUntil([&] { return receiver.messages().size() >= 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(receiver.messages(), (std::vector<MessageBytes>{{0x90, 60, 100}, {0xF8}}));
+}
+
+// JACK stops running the program's client while its server runs on (a stand-in: the client's
+// input is fed by a sender whose callback does not return, so that JACK never gets to the
+// client). The connection watch's check, once a second, finds it: the listener hears of a loss,
+// once, and the next opening makes a new client, which plays.
+TEST(JackMidiSystem, AClientJackDoesNotRunIsReplacedAndPlays) {
+    const JackServer server;
+    const JackReceiver receiver;
+    JackSender feeding(true, "feeding");
+    JackMidiSystem midi;
+    LossCount losses;
+    midi.setConnectionListener(&losses);
+    MidiInputQueue queue;
+    std::unique_ptr<MidiInputConnection> input = midi.openInput("feeding:out", queue);
+    std::unique_ptr<MidiOutPort> port = openReceiverPort(midi);
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(port, nullptr);
+    feeding.holdCycles(true);
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            midi.awaitDevices(false);
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            return losses.count > 0;
+        },
+        std::chrono::seconds(20)));
+    feeding.holdCycles(false);
+    input.reset();
+    port.reset();
+    EXPECT_EQ(losses.count, 1);
+
+    port = openReceiverPort(midi);
+    ASSERT_NE(port, nullptr);
+    const uint8_t note[] = {0x90, 60, 100};
+    port->send(note);
+    EXPECT_TRUE(waitUntil([&] { return !receiver.messages().empty(); }));
+    EXPECT_EQ(receiver.messages(), (std::vector<MessageBytes>{{0x90, 60, 100}}));
+    port.reset();
+    midi.setConnectionListener(nullptr);
+}
+
+// Sends the server SIGSTOP, and SIGCONT when it goes.
+class StoppedServer {
+public:
+    explicit StoppedServer(const JackServer& server) : pid_(server.pid()) { kill(pid_, SIGSTOP); }
+    ~StoppedServer() { kill(pid_, SIGCONT); }
+    StoppedServer(const StoppedServer&) = delete;
+    StoppedServer& operator=(const StoppedServer&) = delete;
+
+private:
+    pid_t pid_;
+};
+
+// The server stops answering while the client is in the graph, and JACK tells the client
+// nothing (as when a server's refusals left it without notifications): the connection watch's
+// check, once a second, finds the server's frame counter standing still and its request
+// unanswered, and the listener hears of a loss, once, without the window thread waiting long.
+// Once the server goes on, the next opening makes a new client.
+TEST(JackMidiSystem, AServerThatStopsAnsweringIsALoss) {
+    const JackServer server;
+    const JackReceiver receiver;
+    JackMidiSystem midi;
+    LossCount losses;
+    midi.setConnectionListener(&losses);
+    std::unique_ptr<MidiOutPort> port = openReceiverPort(midi);
+    ASSERT_NE(port, nullptr);
+    {
+        const StoppedServer stopped(server);
+        std::chrono::steady_clock::duration longest{};
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const auto start = std::chrono::steady_clock::now();
+                midi.awaitDevices(false);
+                longest = std::max(longest, std::chrono::steady_clock::now() - start);
+                std::this_thread::sleep_for(std::chrono::milliseconds(250));
+                return losses.count > 0;
+            },
+            std::chrono::seconds(20)));
+        EXPECT_LT(longest, std::chrono::seconds(3)) << "a check waits only briefly";
+        port.reset();
+    }
+    EXPECT_EQ(losses.count, 1);
+
+    // Going on, the server answers again: a new client plays.
+    EXPECT_TRUE(waitUntil([&] {
+        port = openReceiverPort(midi);
+        return port != nullptr;
+    }));
+    ASSERT_NE(port, nullptr);
+    const uint8_t note[] = {0x90, 60, 100};
+    port->send(note);
+    EXPECT_TRUE(waitUntil([&] { return !receiver.messages().empty(); }));
+    port.reset();
+    midi.setConnectionListener(nullptr);
+}
+
+// The program ends while its JACK server answers nothing (stopped): closing the ports and the
+// system, as the program's exit does, keeps it waiting only briefly, whatever JACK does.
+TEST(JackMidiSystem, EndsInTimeWhileTheServerDoesNotAnswer) {
+    const JackServer server;
+    const JackReceiver receiver;
+    const JackSender keys;
+    auto midi = std::make_unique<JackMidiSystem>();
+    MidiInputQueue queue;
+    std::unique_ptr<MidiInputConnection> input = midi->openInput(JackSender::kPortName, queue);
+    std::unique_ptr<MidiOutPort> port = openReceiverPort(*midi);
+    ASSERT_NE(input, nullptr);
+    ASSERT_NE(port, nullptr);
+    std::atomic<bool> ended{false};
+    std::thread ending;
+    {
+        const StoppedServer stopped(server);
+        const auto start = std::chrono::steady_clock::now();
+        ending = std::thread([&] {
+            port.reset();
+            input.reset();
+            midi.reset();
+            ended = true;
+        });
+        // Far beyond the program's own bound, which is under 2 s.
+        const bool inTime = waitUntil([&] { return ended.load(); }, std::chrono::seconds(6));
+        EXPECT_TRUE(inTime) << "still closing after "
+                            << std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now() - start)
+                                   .count()
+                            << " ms";
+    }
+    ending.join();
 }
 
 class AppearanceCount : public MidiConnectionListener {

@@ -2,7 +2,10 @@
 
 #include <jack/midiport.h>
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace kelmora::test {
 
@@ -35,6 +38,7 @@ void JackSender::send(const MessageBytes& bytes) {
 
 int JackSender::process(jack_nframes_t frames, void* arg) {
     auto& self = *static_cast<JackSender*>(arg);
+    while (self.held_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     void* buffer = jack_port_get_buffer(self.port_, frames);
     jack_midi_clear_buffer(buffer);
     // A test's sender: waiting a cycle for the lock loses nothing.
@@ -45,6 +49,18 @@ int JackSender::process(jack_nframes_t frames, void* arg) {
     }
     self.waiting_.clear();
     return 0;
+}
+
+std::vector<std::string> JackSender::connectionsOf(const std::string& port) const {
+    std::vector<std::string> names;
+    jack_port_t* p = jack_port_by_name(client_, port.c_str());
+    if (p == nullptr) return names;
+    if (const char** all = jack_port_get_all_connections(client_, p)) {
+        for (const char** name = all; *name != nullptr; ++name) names.emplace_back(*name);
+        jack_free(static_cast<void*>(all));
+    }
+    std::ranges::sort(names);
+    return names;
 }
 
 }  // namespace kelmora::test

@@ -2,6 +2,7 @@
 
 #include <jack/jack.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,10 +26,16 @@ public:
     void activate();
     jack_client_t* client() const { return client_; }
     void send(const MessageBytes& bytes);
+    // While held, the sender's callback does not return: JACK runs no client behind it in the
+    // graph (one its output feeds), as a server that lost track of that client would not.
+    void holdCycles(bool on) { held_ = on; }
+    // The ports `port` ("Kelmora:out 1") is connected to as JACK's graph has them, in name order.
+    std::vector<std::string> connectionsOf(const std::string& port) const;
 
 private:
     static int process(jack_nframes_t frames, void* self);
 
+    std::atomic<bool> held_{false};
     std::mutex mutex_;
     std::vector<MessageBytes> waiting_;
     jack_client_t* client_ = nullptr;

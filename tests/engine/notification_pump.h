@@ -26,9 +26,10 @@ inline bool pumpUntil(RealtimeEngine& engine, const std::function<bool()>& done)
     return true;
 }
 
-// Waits, delivering nothing, until `done` holds. False when it does not within kPatience.
-inline bool waitUntil(const std::function<bool()>& done) {
-    const auto limit = std::chrono::steady_clock::now() + kPatience;
+// Waits, delivering nothing, until `done` holds. False when it does not within `patience`.
+inline bool waitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds patience = kPatience) {
+    const auto limit = std::chrono::steady_clock::now() + patience;
     while (!done()) {
         if (std::chrono::steady_clock::now() > limit) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

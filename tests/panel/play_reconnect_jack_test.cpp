@@ -303,5 +303,92 @@ TEST_F(PlayThroughJack, AConnectionTakenOffStaysOffAndJoinsInStepWhenPutBack) {
     expectJoinedInStep({heard.begin() + static_cast<std::ptrdiff_t>(backAt), heard.end()}, true);
 }
 
+// A patchbay routes the Sequencer Out's port to a second synth too. MIDI Setup's OK closes every
+// port and opens them again: the second synth's connection stays and keeps hearing the clock, as
+// the device does; the program ends only the connection it made.
+TEST_F(PlayThroughJack, APatchbaysConnectionOutlastsMidiSetupsOk) {
+    const JackServer server;
+    const JackReceiver receiver;
+    const JackReceiver second(4096, "second");
+    const JackSender patchbay(true, "patchbay");
+    startUp();
+    ASSERT_EQ(jack_connect(patchbay.client(), "Kelmora:out 1", "second:in"), 0);
+    panel.playButton();
+    ASSERT_TRUE(waitUntil([&] { return startsAndClocks(second.messages()); }));
+
+    closeMidiPorts(core);
+    ASSERT_TRUE(openMidiPorts(core));
+    EXPECT_EQ(patchbay.connectionsOf("Kelmora:out 1"),
+              (std::vector<std::string>{"receiver:in", "second:in"}));
+    const std::size_t deviceAt = receiver.messages().size();
+    const std::size_t secondAt = second.messages().size();
+    EXPECT_TRUE(waitUntil([&] {
+        return clocksAfter(receiver.messages(), deviceAt) >= 24 &&
+               clocksAfter(second.messages(), secondAt) >= 24;
+    }));
+}
+
+// The chosen device away at Play, which closes the ports and opens what is listed: the port keeps
+// the patchbay's connection to a second synth, and once the device comes back both hear the
+// clock from the same port.
+TEST_F(PlayThroughJack, APatchbaysConnectionOutlastsAPlayWhileTheDeviceIsAway) {
+    const JackServer server;
+    std::optional<JackReceiver> receiver(std::in_place);
+    const JackReceiver second(4096, "second");
+    const JackSender patchbay(true, "patchbay");
+    startUp();
+    ASSERT_EQ(jack_connect(patchbay.client(), "Kelmora:out 1", "second:in"), 0);
+    receiver.reset();
+    panel.playButton();
+    ASSERT_EQ(boxes().size(), 1u);
+    midi.awaitDevices(true);
+    EXPECT_EQ(patchbay.connectionsOf("Kelmora:out 1"), std::vector<std::string>{"second:in"});
+
+    news.appeared = false;
+    receiver.emplace();
+    hearUntil([&] {
+        return clocksAfter(receiver->messages(), 0) >= 24 &&
+               clocksAfter(second.messages(), 0) >= 24;
+    });
+    EXPECT_EQ(patchbay.connectionsOf("Kelmora:out 1"),
+              (std::vector<std::string>{"receiver:in", "second:in"}));
+    midi.awaitDevices(false);
+}
+
+// Each output port keeps its role, which a patchbay stores by the port's name: "out 1" carries
+// the Sequencer Out (synth), "out 2" the Sync Only device (drum) when it is another one, whatever
+// order they opened in: both there at start-up, the drum away at a Play and back while playing,
+// and no sync device.
+TEST_F(PlayThroughJack, EachOutputPortKeepsItsRole) {
+    const JackServer server;
+    std::optional<JackReceiver> drum(std::in_place, 4096, "drum");
+    const JackReceiver synth(4096, "synth");
+    const JackSender patchbay(true, "patchbay");
+    const auto expectPorts = [&](const std::vector<std::string>& out1,
+                                 const std::vector<std::string>& out2, const char* when) {
+        EXPECT_EQ(patchbay.connectionsOf("Kelmora:out 1"), out1) << when;
+        EXPECT_EQ(patchbay.connectionsOf("Kelmora:out 2"), out2) << when;
+    };
+    loadMidiDeviceLists(core);
+    ASSERT_EQ(s.midiOutNames, (std::vector<std::string>{"drum:in", "synth:in"}));
+    setDeviceNumbers(s.midiConfig, {.inDevice = -1, .outDevice = 1, .syncDevice = 0});
+    ASSERT_TRUE(openMidiPorts(core));
+    expectPorts({"synth:in"}, {"drum:in"}, "both at start-up");
+
+    drum.reset();
+    panel.playButton();
+    ASSERT_EQ(boxes().size(), 1u);
+    expectPorts({"synth:in"}, {}, "the drum awaited");
+    drum.emplace(4096, "drum");
+    hearUntil([&] { return clocksAfter(drum->messages(), 0) >= 12; });
+    expectPorts({"synth:in"}, {"drum:in"}, "the drum back while playing");
+    panel.playButton();
+
+    setDeviceNumbers(s.midiConfig, {.inDevice = -1, .outDevice = 1, .syncDevice = -1});
+    closeMidiPorts(core);
+    ASSERT_TRUE(openMidiPorts(core));
+    expectPorts({"synth:in"}, {}, "no sync device");
+}
+
 }  // namespace
 }  // namespace kelmora::test
