@@ -30,6 +30,23 @@ constexpr int kFrozenChecks = 2;
 // register between two looks.
 constexpr std::size_t kRegisteredNames = 256;
 
+// The ports JACK's graph connects a port of ours to: JACK's own answer for a port of ours, the one
+// it allows in its notifications, and which prints nothing for a device's port that has just gone
+// (jack_port_connected_to does).
+std::vector<std::string> connectionsOf(const jack_port_t* port) {
+    std::vector<std::string> connected;
+    if (const char** names = jack_port_get_connections(port)) {
+        for (const char** name = names; *name != nullptr; ++name) connected.emplace_back(*name);
+        jack_free(static_cast<void*>(names));
+    }
+    return connected;
+}
+
+bool connectedTo(const jack_port_t* port, const std::string& device) {
+    const std::vector<std::string> connected = connectionsOf(port);
+    return std::ranges::find(connected, device) != connected.end();
+}
+
 }  // namespace
 
 template <typename Done>
@@ -328,7 +345,7 @@ bool JackClient::reachAgain(Slot& slot) {
     // A device that is not there is not tried: no connection attempt for it. -1 is an
     // error, not a connection.
     const bool there = listed(slot.device);
-    if (!there || jack_port_connected_to(port, slot.device.c_str()) <= 0) {
+    if (!there || !connectedTo(port, slot.device)) {
         // Whether JACK has told of the loss yet or not (the device's port may be gone).
         if constexpr (sending) markDisconnected(slot);
         const char* own = jack_port_name(port);
@@ -418,7 +435,7 @@ void JackClient::followGraph(OutSlot& out) {
     const std::lock_guard lock(names_);
     jack_port_t* port = out.port.load(std::memory_order_acquire);
     if (out.device.empty() || port == nullptr) return;
-    if (jack_port_connected_to(port, out.device.c_str()) > 0) {
+    if (connectedTo(port, out.device)) {
         markConnected(out);
         // Only the graph itself tells that the first connection has taken effect: a notification
         // may come before it, and a graph-order callback read before it marks it off again.
@@ -431,12 +448,9 @@ void JackClient::followGraph(OutSlot& out) {
 void JackClient::noteOthers(OutSlot& out) {
     const std::lock_guard lock(names_);
     if (out.device.empty()) return;
-    bool others = false;
-    // JACK's own answer for a port of ours, the one it allows in its notifications.
-    if (const char** names = jack_port_get_connections(out.port.load(std::memory_order_acquire))) {
-        for (const char** name = names; *name != nullptr; ++name) others |= out.device != *name;
-        jack_free(static_cast<void*>(names));
-    }
+    const bool others = std::ranges::any_of(
+        connectionsOf(out.port.load(std::memory_order_acquire)),
+        [&](const std::string& name) { return name != out.device; });
     if (others) {
         out.reach.fetch_or(Reach::kOthers, std::memory_order_release);
     } else {
