@@ -111,9 +111,11 @@ public:
     // back (their ports were registered again); a connection taken off a device that stayed stays
     // off.
     virtual void reconnectReturnedDevices() {}
-    // Window thread: while on, the listener hears of devices that appear also when nothing is
-    // open, and a system that has gone is reached again when it is back (never started). Each
-    // call with on tries that once.
+    // Window thread, every second from the connection watch: while on, the listener hears of
+    // devices that appear also when nothing is open, and a system that has gone is reached again
+    // when it is back (never started). Each call with on tries that once. Each call, on or off,
+    // may find that the system no longer serves the program (JACK no longer runs its client),
+    // which is told as a loss.
     virtual void awaitDevices(bool /*on*/) {}
 };
 
