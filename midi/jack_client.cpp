@@ -482,6 +482,14 @@ void JackClient::portRegistered(jack_port_id_t id, int registered, void* arg) {
 // graph (a patchbay's, or the program's own) asks for nothing. The window thread ends the wait.
 int JackClient::graphChanged(void* arg) {
     auto* self = static_cast<JackClient*>(arg);
+    // JACK's answers read the graph in force, and a change takes effect at the start of a cycle,
+    // which JACK waits for only 1.1 periods and a busy machine may start later: a read before it
+    // would mark a connected device off, silencing it. Two of the client's own cycles after the
+    // news, the change is in force.
+    const uint64_t told = self->cycles_.load(std::memory_order_acquire);
+    self->waitBriefly([&] {
+        return self->lost() || self->cycles_.load(std::memory_order_acquire) >= told + 2;
+    });
     for (OutSlot& out : self->outs_) {
         self->followGraph(out);
         self->noteOthers(out);
