@@ -358,7 +358,7 @@ TEST_F(PlayThroughJack, APatchbaysConnectionOutlastsAPlayWhileTheDeviceIsAway) {
 // Each output port keeps its role, which a patchbay stores by the port's name: "out 1" carries
 // the Sequencer Out (synth), "out 2" the Sync Only device (drum) when it is another one, whatever
 // order they opened in: both there at start-up, the drum away at a Play and back while playing,
-// and no sync device.
+// no sync device, and the synth as both (one connection, from "out 1").
 TEST_F(PlayThroughJack, EachOutputPortKeepsItsRole) {
     const JackServer server;
     std::optional<JackReceiver> drum(std::in_place, 4096, "drum");
@@ -388,6 +388,11 @@ TEST_F(PlayThroughJack, EachOutputPortKeepsItsRole) {
     closeMidiPorts(core);
     ASSERT_TRUE(openMidiPorts(core));
     expectPorts({"synth:in"}, {}, "no sync device");
+
+    setDeviceNumbers(s.midiConfig, {.inDevice = -1, .outDevice = 1, .syncDevice = 1});
+    closeMidiPorts(core);
+    ASSERT_TRUE(openMidiPorts(core));
+    expectPorts({"synth:in"}, {}, "the synth as both");
 }
 
 }  // namespace
