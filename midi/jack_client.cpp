@@ -448,9 +448,9 @@ void JackClient::followGraph(OutSlot& out) {
 void JackClient::noteOthers(OutSlot& out) {
     const std::lock_guard lock(names_);
     if (out.device.empty()) return;
-    const bool others = std::ranges::any_of(
-        connectionsOf(out.port.load(std::memory_order_acquire)),
-        [&](const std::string& name) { return name != out.device; });
+    const bool others =
+        std::ranges::any_of(connectionsOf(out.port.load(std::memory_order_acquire)),
+                            [&](const std::string& name) { return name != out.device; });
     if (others) {
         out.reach.fetch_or(Reach::kOthers, std::memory_order_release);
     } else {
@@ -487,9 +487,8 @@ int JackClient::graphChanged(void* arg) {
     // would mark a connected device off, silencing it. Two of the client's own cycles after the
     // news, the change is in force.
     const uint64_t told = self->cycles_.load(std::memory_order_acquire);
-    self->waitBriefly([&] {
-        return self->lost() || self->cycles_.load(std::memory_order_acquire) >= told + 2;
-    });
+    self->waitBriefly(
+        [&] { return self->lost() || self->cycles_.load(std::memory_order_acquire) >= told + 2; });
     for (OutSlot& out : self->outs_) {
         self->followGraph(out);
         self->noteOthers(out);
