@@ -476,10 +476,11 @@ void JackClient::portRegistered(jack_port_id_t id, int registered, void* arg) {
     self->tellDeviceAppeared();
 }
 
-// JACK tells of a change of the graph once it has taken effect, which a notification of a
-// connection may come before: the ports' connections are noted again as the graph has them. The
-// listener is told only while a device waits for its client's activation: otherwise a change of the
-// graph (a patchbay's, or the program's own) asks for nothing. The window thread ends the wait.
+// JACK tells of a change of the graph as soon as it is made, and a notification of a connection
+// may come before it: the ports' connections are noted again as the graph has them once the
+// change is in force. The listener is told only while a device waits for its client's activation:
+// otherwise a change of the graph (a patchbay's, or the program's own) asks for nothing. The
+// window thread ends the wait.
 int JackClient::graphChanged(void* arg) {
     auto* self = static_cast<JackClient*>(arg);
     // JACK's answers read the graph in force, and a change takes effect at the start of a cycle,
