@@ -343,7 +343,7 @@ void reopenMidiPortsForPlay(Core& core) {
 
 void openAppearedMidiDevices(Core& core) {
     Session& s = core.session;
-    const uint8_t wanted = s.midiUnopened;
+    uint8_t wanted = s.midiUnopened;
     if (wanted == 0) return;
     lookForDeviceLists(core);
     const MidiConfig& c = s.midiConfig;
@@ -357,6 +357,11 @@ void openAppearedMidiDevices(Core& core) {
     };
     // The Sequencer Out first, as openMidiPorts opens them.
     tryOutput(kOutDeviceBit, c.outDevice, &openSequencerPort);
+    // A Sync Only device that opened before the Sequencer Out it also is moves to the sequencer
+    // port, as openMidiPorts would have opened it: one connection, one join.
+    if ((opened & kOutDeviceBit) != 0 &&
+        presentOutput(core, c.syncDevice) == presentOutput(core, c.outDevice))
+        wanted |= kSyncDeviceBit;
     tryOutput(kSyncDeviceBit, c.syncDevice, &openSyncPort);
     if ((wanted & kInDeviceBit) != 0) {
         if (openChosenInput(core)) opened |= kInDeviceBit;

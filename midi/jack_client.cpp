@@ -3,11 +3,11 @@
 #include <jack/midiport.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <span>
 #include <string_view>
 #include <thread>
-#include <type_traits>
 
 #include "input_queue.h"
 #include "jack_lines.h"
@@ -157,40 +157,30 @@ DeviceListing JackClient::devices(bool inputs) const {
 
 bool JackClient::reconnect() {
     if (lost()) return false;
-    bool all = true;
-    for (OutSlot& out : outs_) {
-        if (!out.device.empty()) all &= reachAgain(out);
-    }
-    for (InSlot& in : ins_) {
-        if (!in.device.empty()) all &= reachAgain(in);
-    }
-    return all;
+    takeNews();
+    return ports_.reconnect();
 }
 
 void JackClient::reconnectReturned() {
     if (lost()) return;
     // Set again below, or by the openings that follow, while something still waits.
     awaitingGraph_.store(false, std::memory_order_release);
+    takeNews();
+    // A client registers its ports before it activates, and JACK connects no port of an
+    // inactive client: its activation, which reorders the graph, is told then.
+    if (ports_.reconnectReturned()) awaitActivation();
+}
+
+void JackClient::takeNews() {
     std::vector<std::string> registered;
+    std::vector<Ended> takenOff;
     {
         const std::lock_guard lock(names_);
         registered.swap(registered_);
+        takenOff.swap(takenOff_);
     }
-    const auto back = [&](const std::string& device) {
-        return !device.empty() && std::ranges::find(registered, device) != registered.end();
-    };
-    bool waiting = false;
-    for (OutSlot& out : outs_) {
-        out.returned |= back(out.device);
-        if (out.returned) waiting |= !reachAgain(out);
-    }
-    for (InSlot& in : ins_) {
-        in.returned |= back(in.device);
-        if (in.returned) waiting |= !reachAgain(in);
-    }
-    // A client registers its ports before it activates, and JACK connects no port of an
-    // inactive client: its activation, which reorders the graph, is told then.
-    if (waiting) awaitActivation();
+    ports_.devicesRegistered(registered);
+    for (const auto& [port, device] : takenOff) ports_.connectionTakenOff(port, device);
 }
 
 void JackClient::stayActive(bool on) {
@@ -203,19 +193,22 @@ void JackClient::stayActive(bool on) {
 }
 
 std::pair<int, int> JackClient::openSender(const std::string& device, OutRole role) {
-    const int slot = activate() ? outSlotFor(device, role) : -1;
-    if (slot < 0) {
-        failedToReach(device);
-        deactivateWhenIdle();
-        return {-1, -1};
-    }
-    for (std::size_t s = 0; s < kSendersPerPort; ++s) {
-        Sender& sender = outs_[slot].senders[s];
-        if (sender.state.load(std::memory_order_acquire) == SenderState::free) {
-            sender.state.store(SenderState::open, std::memory_order_release);
-            return {slot, static_cast<int>(s)};
+    // A port registered before this opening is no return of its device.
+    takeNews();
+    const std::optional<std::size_t> slot =
+        activate() ? ports_.openOut(role, device) : std::nullopt;
+    if (slot) {
+        for (std::size_t s = 0; s < kSendersPerPort; ++s) {
+            Sender& sender = outs_[*slot].senders[s];
+            if (sender.state.load(std::memory_order_acquire) == SenderState::free) {
+                sender.state.store(SenderState::open, std::memory_order_release);
+                return {static_cast<int>(*slot), static_cast<int>(s)};
+            }
         }
+        ports_.close(*slot);
     }
+    failedToReach(device);
+    deactivateWhenIdle();
     return {-1, -1};
 }
 
@@ -230,48 +223,33 @@ void JackClient::send(int slot, int sender, const Stamped& message) {
 }
 
 void JackClient::closeSender(int slot, int sender) {
-    OutSlot& out = outs_[slot];
-    Sender& s = out.senders[sender];
+    Sender& s = outs_[slot].senders[sender];
     s.state.store(SenderState::closing, std::memory_order_release);
     waitBriefly(
         [&] { return lost() || s.state.load(std::memory_order_acquire) == SenderState::free; });
-    if (isIdle(out)) disconnectOut(out);
+    ports_.close(static_cast<std::size_t>(slot));
     deactivateWhenIdle();
 }
 
 int JackClient::openInput(const std::string& device, MidiInputQueue& queue) {
-    for (std::size_t i = 0; i < kInPorts && activate(); ++i) {
-        InSlot& in = ins_[i];
-        if (in.queue.load(std::memory_order_acquire) != nullptr) continue;
-        jack_port_t* port = portOf(in.port, "in " + std::to_string(i + 1), JackPortIsInput);
-        if (port == nullptr || connect(device.c_str(), jack_port_name(port)) != 0) {
-            break;
-        }
-        in.device = device;
-        in.returned = false;
-        in.queue.store(&queue, std::memory_order_release);
-        return static_cast<int>(i);
+    takeNews();
+    const std::optional<std::size_t> port = activate() ? ports_.openIn(device) : std::nullopt;
+    if (!port) {
+        failedToReach(device);
+        deactivateWhenIdle();
+        return -1;
     }
-    failedToReach(device);
-    deactivateWhenIdle();
-    return -1;
+    const std::size_t slot = *port - kFirstInPort;
+    ins_[slot].queue.store(&queue, std::memory_order_release);
+    return static_cast<int>(slot);
 }
 
 void JackClient::closeInput(int slot) {
-    InSlot& in = ins_[slot];
-    in.queue.store(nullptr, std::memory_order_release);
+    ins_[slot].queue.store(nullptr, std::memory_order_release);
     const uint64_t cycle = cycles_.load(std::memory_order_acquire);
     // A cycle that began before the store has ended once two more have begun.
     waitBriefly([&] { return lost() || cycles_.load(std::memory_order_acquire) >= cycle + 2; });
-    // A device that has gone took its connection with it.
-    if (!lost() && listed(in.device)) {
-        request<int>(
-            [c = client_, from = in.device, to = std::string(jack_port_name(in.port.load()))] {
-                return jack_disconnect(c, from.c_str(), to.c_str());
-            });
-    }
-    in.device.clear();
-    in.returned = false;
+    ports_.close(kFirstInPort + static_cast<std::size_t>(slot));
     deactivateWhenIdle();
 }
 
@@ -289,130 +267,118 @@ bool JackClient::activate() {
 }
 
 void JackClient::deactivateWhenIdle() {
-    if (!active_ || lost()) return;
-    const bool inUse =
-        !std::ranges::all_of(outs_, [](const OutSlot& out) { return isIdle(out); }) ||
-        !std::ranges::all_of(ins_, [](const InSlot& in) {
-            return in.queue.load(std::memory_order_acquire) == nullptr;
-        });
-    if (!mayLeaveGraph(inUse, staying_, !inUse && !staying_ && anyConnection())) return;
+    if (!active_ || lost() || !ports_.mayLeave(staying_)) return;
     // Which would end every connection: there is none.
     request<int>([c = client_] { return jack_deactivate(c); });
     active_ = false;
-    for (OutSlot& out : outs_) setDevice(out, {});
-}
-
-bool JackClient::anyConnection() const {
-    // JACK's answer waits a period for a disconnection of ours that has not taken effect yet.
-    const auto connected = [](const auto& slot) {
-        jack_port_t* port = slot.port.load(std::memory_order_acquire);
-        return port != nullptr && jack_port_connected(port) > 0;
-    };
-    return std::ranges::any_of(outs_, connected) || std::ranges::any_of(ins_, connected);
 }
 
 void JackClient::setDevice(OutSlot& out, std::string device) {
     const std::lock_guard lock(names_);
     out.device = std::move(device);
-    out.returned = false;
-}
-
-bool JackClient::isIdle(const OutSlot& out) {
-    return std::ranges::all_of(out.senders, [](const Sender& s) {
-        return s.state.load(std::memory_order_acquire) == SenderState::free;
-    });
-}
-
-void JackClient::disconnectOut(OutSlot& out) {
-    if (out.device.empty()) return;
-    // Only the connection the program made: the port's others stay as a patchbay left them.
-    if (!lost() && listed(out.device)) {
-        request<int>([c = client_, from = std::string(jack_port_name(out.port.load())),
-                      to = out.device] { return jack_disconnect(c, from.c_str(), to.c_str()); });
-    }
-    forgetDevice(out);
-}
-
-void JackClient::forgetDevice(OutSlot& out) {
-    out.reach.fetch_and(~(Reach::kConnected | Reach::kFirst), std::memory_order_release);
-    setDevice(out, {});
-}
-
-template <typename Slot>
-bool JackClient::reachAgain(Slot& slot) {
-    constexpr bool sending = std::is_same_v<Slot, OutSlot>;
-    jack_port_t* port = slot.port.load();
-    // A device that is not there is not tried: no connection attempt for it. -1 is an
-    // error, not a connection.
-    const bool there = listed(slot.device);
-    if (!there || !connectedTo(port, slot.device)) {
-        // Whether JACK has told of the loss yet or not (the device's port may be gone).
-        if constexpr (sending) markDisconnected(slot);
-        const char* own = jack_port_name(port);
-        const char* from = sending ? own : slot.device.c_str();
-        const char* to = sending ? slot.device.c_str() : own;
-        if (!there || connect(from, to) != 0) return false;
-    }
-    // Connected now, by this call (JACK may have told of it already, before jack_connect
-    // returned) or as JACK has it while the port is marked otherwise (a disconnection told of a
-    // port that could no longer be named counts as the device's): a rejoin when it was not
-    // marked, which brings the device in step after a gap nobody knows the length of.
-    if constexpr (sending) {
-        markConnected(slot);
-        noteOthers(slot);
-    }
-    slot.returned = false;
-    return true;
 }
 
 void JackClient::failedToReach(const std::string& device) {
-    if (!lost() && listed(device)) awaitActivation();
+    if (!lost() && jack_port_by_name(client_, device.c_str()) != nullptr) awaitActivation();
 }
 
-bool JackClient::listed(const std::string& device) const {
-    return jack_port_by_name(client_, device.c_str()) != nullptr;
+std::atomic<jack_port_t*>& JackClient::portSlot(std::size_t port) {
+    return isInPort(port) ? ins_[port - kFirstInPort].port : outs_[port].port;
 }
 
-jack_port_t* JackClient::portOf(std::atomic<jack_port_t*>& slot, const std::string& name,
-                                unsigned long flags) {
+const std::atomic<jack_port_t*>& JackClient::portSlot(std::size_t port) const {
+    return isInPort(port) ? ins_[port - kFirstInPort].port : outs_[port].port;
+}
+
+jack_port_t* JackClient::portOf(std::size_t port) {
+    std::atomic<jack_port_t*>& slot = portSlot(port);
     if (slot.load() == nullptr && !lost()) {
-        const std::optional<jack_port_t*> port = request<jack_port_t*>([c = client_, name, flags] {
-            return jack_port_register(c, name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
-        });
-        slot.store(port.value_or(nullptr), std::memory_order_release);
+        const unsigned long flags = isInPort(port) ? JackPortIsInput : JackPortIsOutput;
+        const std::optional<jack_port_t*> made =
+            request<jack_port_t*>([c = client_, name = clientPortName(port), flags] {
+                return jack_port_register(c, name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
+            });
+        slot.store(made.value_or(nullptr), std::memory_order_release);
     }
     return slot.load();
 }
 
-int JackClient::connect(const char* from, const char* to) {
-    return request<int>([c = client_, from = std::string(from), to = std::string(to)] {
-               return jack_connect(c, from.c_str(), to.c_str());
-           })
-        .value_or(-1);
+bool JackClient::listed(std::size_t /*port*/, const std::string& device) const {
+    return !lost() && !device.empty() && jack_port_by_name(client_, device.c_str()) != nullptr;
 }
 
-int JackClient::outSlotFor(const std::string& device, OutRole role) {
-    std::array<std::string, kOutPorts> devices;
-    for (std::size_t i = 0; i < kOutPorts; ++i) devices[i] = outs_[i].device;
-    const std::size_t i = outPortFor(role, device, devices);
-    OutSlot& out = outs_[i];
-    if (out.device == device) return static_cast<int>(i);
-    // A port carries its role to one device at a time.
-    if (!isIdle(out)) return -1;
-    disconnectOut(out);
-    jack_port_t* port = portOf(out.port, "out " + std::to_string(i + 1), JackPortIsOutput);
-    if (port == nullptr) return -1;
-    setDevice(out, device);
+std::vector<std::string> JackClient::connections(std::size_t port) const {
+    const jack_port_t* p = portSlot(port).load(std::memory_order_acquire);
+    return p != nullptr && !lost() ? connectionsOf(p) : std::vector<std::string>{};
+}
+
+PortGraph::ConnectAnswer JackClient::connect(std::size_t port, const std::string& device) {
+    jack_port_t* p = portOf(port);
+    if (p == nullptr) return ConnectAnswer::failed;
+    std::string own = jack_port_name(p);
+    const bool sending = !isInPort(port);
+    const std::optional<int> answer =
+        request<int>([c = client_, from = sending ? own : device, to = sending ? device : own] {
+            return jack_connect(c, from.c_str(), to.c_str());
+        });
+    // JACK answers EEXIST for a connection that is there: a patchbay that restores it by name
+    // may make it just before the program does.
+    if (answer == 0) return ConnectAnswer::made;
+    return answer == EEXIST ? ConnectAnswer::existed : ConnectAnswer::failed;
+}
+
+void JackClient::disconnect(std::size_t port, const std::string& device) {
+    const jack_port_t* p = portSlot(port).load(std::memory_order_acquire);
+    if (p == nullptr) return;
+    const std::string own = jack_port_name(p);
+    const bool sending = !isInPort(port);
+    // JACK tells of the program's own disconnection too: that is no connection taken off.
+    const Ended ended{port, device};
+    {
+        const std::lock_guard lock(names_);
+        ownEnds_.push_back(ended);
+    }
+    const std::optional<int> answer =
+        request<int>([c = client_, from = sending ? own : device, to = sending ? device : own] {
+            return jack_disconnect(c, from.c_str(), to.c_str());
+        });
+    if (answer != 0) {
+        const std::lock_guard lock(names_);
+        if (const auto mine = std::ranges::find(ownEnds_, ended); mine != ownEnds_.end())
+            ownEnds_.erase(mine);
+    }
+}
+
+void JackClient::serve(std::size_t port, const std::string& device) {
+    if (isInPort(port)) return;
+    OutSlot& out = outs_[port];
     // Before connecting: JACK may tell of the connection before jack_connect returns, or run the
     // graph-order callback on a state before it, and the first connection is no rejoin.
-    out.reach.fetch_or(Reach::kFirst, std::memory_order_release);
-    if (connect(jack_port_name(port), device.c_str()) != 0) {
-        forgetDevice(out);
-        return -1;
+    if (device.empty()) {
+        out.reach.fetch_and(~(Reach::kConnected | Reach::kFirst), std::memory_order_release);
+    } else {
+        out.reach.fetch_or(Reach::kFirst, std::memory_order_release);
     }
+    setDevice(out, device);
+}
+
+void JackClient::reached(std::size_t port, PortGraph::Reach reach) {
+    if (isInPort(port)) return;
+    OutSlot& out = outs_[port];
+    if (reach == PortGraph::Reach::off) {
+        markDisconnected(out);
+        return;
+    }
+    // Connected now, by the program's request (JACK may have told of it already, before
+    // jack_connect returned) or as JACK has it while the port is marked otherwise (a
+    // disconnection told of a port that could no longer be named counts as the device's): a
+    // rejoin when it was not marked, which brings the device in step after a gap nobody knows
+    // the length of.
     markConnected(out);
+    // A connection in force is in the graph: the port's first one has taken effect.
+    if (reach == PortGraph::Reach::inForce)
+        out.reach.fetch_and(~Reach::kFirst, std::memory_order_release);
     noteOthers(out);
-    return static_cast<int>(i);
 }
 
 void JackClient::markConnected(OutSlot& out) {
@@ -508,6 +474,7 @@ void JackClient::portsConnected(jack_port_id_t a, jack_port_id_t b, int connect,
     // A device's port that is being unregistered may no longer be found: its loss counts.
     jack_port_t* to = jack_port_by_id(self->client_, b);
     const char* toName = to != nullptr ? jack_port_name(to) : nullptr;
+    if (connect == 0) self->noteTakenOff(from, to);
     for (OutSlot& out : self->outs_) {
         if (out.port.load(std::memory_order_acquire) != from) continue;
         {
@@ -521,6 +488,22 @@ void JackClient::portsConnected(jack_port_id_t a, jack_port_id_t b, int connect,
             }
         }
         self->noteOthers(out);
+    }
+}
+
+void JackClient::noteTakenOff(jack_port_t* from, jack_port_t* to) {
+    // Ours is the source of an output's connection, the destination of an input's.
+    for (std::size_t port = 0; port < kClientPorts; ++port) {
+        jack_port_t* own = portSlot(port).load(std::memory_order_acquire);
+        jack_port_t* other = isInPort(port) ? from : to;
+        if (own == nullptr || own != (isInPort(port) ? to : from) || other == nullptr) continue;
+        Ended ended{port, jack_port_name(other)};
+        const std::lock_guard lock(names_);
+        if (const auto mine = std::ranges::find(ownEnds_, ended); mine != ownEnds_.end()) {
+            ownEnds_.erase(mine);
+        } else if (takenOff_.size() < kRegisteredNames) {
+            takenOff_.push_back(std::move(ended));
+        }
     }
 }
 

@@ -35,12 +35,11 @@ class MidiInputQueue;
 // answer a request, refused the activation, or does not run the client's process callback while
 // it runs its cycles) is lost, the listener told of it once, and a new one is made at the next
 // look.
-class JackClient {
+class JackClient : private PortGraph {
 public:
     static constexpr const char* kName = "Kelmora";
     // The engine's two ports and the output control.
     static constexpr std::size_t kSendersPerPort = 4;
-    static constexpr std::size_t kInPorts = 2;
 
     // A message handed over for one output port.
     struct Stamped {
@@ -58,6 +57,7 @@ public:
                                             jack_client_t* client);
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;
+    ~JackClient() override = default;
 
     // Closes the client through its requests' thread, which keeps it until JACK has closed it:
     // JACK opens no new client while one of a lost server is still open, and may run the process
@@ -87,13 +87,14 @@ public:
     void stayActive(bool on);
 
     // A sender on the port that carries `role` to `device` (outPortFor), connecting that port
-    // first when it is idle; -1s when it carries its role to another device or does not connect.
+    // first when it is idle (a connection someone else made is taken as it is); -1s when it
+    // carries its role to another device or does not connect.
     std::pair<int, int> openSender(const std::string& device, OutRole role);
     // How many times the slot's port went from not connected to connected to its device.
     uint32_t rejoins(int slot) const;
     void send(int slot, int sender, const Stamped& message);
     // What the sender still holds goes out first; the last sender of a port ends the port's
-    // connection to its device, and only that one.
+    // connection to its device, and only where the program made it.
     void closeSender(int slot, int sender);
 
     // The input slot connected from `device`, whose messages go to `queue`; -1 when none.
@@ -143,9 +144,9 @@ private:
 
     struct OutSlot {
         std::atomic<jack_port_t*> port{nullptr};
-        // What the port is connected to: written by the window thread under the names lock.
+        // The device the port serves (ClientPorts), for the notification thread: written by the
+        // window thread under the names lock.
         std::string device;
-        bool returned = false;  // its device registered its port again, not yet connected to
         std::array<Sender, kSendersPerPort> senders;
         // Written off the process thread only: by the window thread where it connects and
         // disconnects, and by JACK's notification thread.
@@ -156,8 +157,6 @@ private:
     struct InSlot {
         std::atomic<jack_port_t*> port{nullptr};
         std::atomic<MidiInputQueue*> queue{nullptr};
-        std::string device;
-        bool returned = false;
     };
 
     JackClient(jack_client_t* client, JackReports& reports, JackServerCalls& calls)
@@ -170,7 +169,6 @@ private:
     // that has gone.
     template <typename R, typename Request>
     std::optional<R> request(Request request);
-    int connect(const char* from, const char* to);
     // Until `done`, for kCloseWait at most, and while JACK runs the client's cycles.
     template <typename Done>
     void waitBriefly(Done done) const;
@@ -178,27 +176,34 @@ private:
     // In JACK's graph only while a port is in use or has a connection: JACK would otherwise wake
     // an idle client, one that only reads the device lists, every period. Leaving the graph ends
     // every connection of the client's ports, so a port a patchbay connected keeps it there
-    // (mayLeaveGraph).
+    // (ClientPorts::mayLeave).
     bool activate();
     void deactivateWhenIdle();
-    bool anyConnection() const;
     // The notification thread compares a port's connections with the device.
     void setDevice(OutSlot& out, std::string device);
-    static bool isIdle(const OutSlot& out);
-    void disconnectOut(OutSlot& out);
-    void forgetDevice(OutSlot& out);
-    // Connects the slot's port to its device when it is not connected; an output connected to it
-    // is marked connected (markConnected()), whoever connected it.
-    template <typename Slot>
-    bool reachAgain(Slot& slot);
     // A device that is listed but cannot be connected yet (its client has not activated) is
     // tried again when the graph changes.
     void failedToReach(const std::string& device);
-    bool listed(const std::string& device) const;
     void awaitActivation() { awaitingGraph_.store(true, std::memory_order_release); }
-    jack_port_t* portOf(std::atomic<jack_port_t*>& slot, const std::string& name,
-                        unsigned long flags);
-    int outSlotFor(const std::string& device, OutRole role);
+    // Hands what JACK told since (ports registered, connections taken off) to the bookkeeping,
+    // before it decides anything.
+    void takeNews();
+    std::atomic<jack_port_t*>& portSlot(std::size_t port);
+    const std::atomic<jack_port_t*>& portSlot(std::size_t port) const;
+    // The port, registered with JACK on first use; nullptr when it could not be.
+    jack_port_t* portOf(std::size_t port);
+
+    // The server's graph for the ports' bookkeeping (ClientPorts), through requests.
+    bool listed(std::size_t port, const std::string& device) const override;
+    std::vector<std::string> connections(std::size_t port) const override;
+    ConnectAnswer connect(std::size_t port, const std::string& device) override;
+    void disconnect(std::size_t port, const std::string& device) override;
+    // An output port that serves a new device: its first connection is no rejoin.
+    void serve(std::size_t port, const std::string& device) override;
+    // An output connected to its device is marked connected (markConnected()), whoever
+    // connected it.
+    void reached(std::size_t port, PortGraph::Reach reach) override;
+
     // A port connected to its device, by the program or as JACK tells: a rejoin when it was not,
     // counted in the same change of the word, so that a cycle that finds the port connected
     // finds the rejoin counted too.
@@ -219,6 +224,9 @@ private:
     static void portRegistered(jack_port_id_t id, int registered, void* arg);
     static int graphChanged(void* arg);
     static void portsConnected(jack_port_id_t a, jack_port_id_t b, int connect, void* arg);
+    // A connection of one of the client's ports ended: kept for takeNews() unless the program
+    // ended it itself.
+    void noteTakenOff(jack_port_t* from, jack_port_t* to);
     void tellDeviceAppeared() { reports_.tell(&MidiConnectionListener::deviceAppeared); }
 
     // JACK's process thread: no lock, no allocation, no wait, no lookup of a name.
@@ -260,11 +268,20 @@ private:
     // gathers for the window thread.
     std::mutex names_;
     std::vector<std::string> registered_;
+    // A connection of a port of ours, by the port's number and the other port's name.
+    struct Ended {
+        std::size_t port;
+        std::string device;
+        bool operator==(const Ended&) const = default;
+    };
+    std::vector<Ended> takenOff_;
+    std::vector<Ended> ownEnds_;  // disconnections the program asked for, not told of yet
     std::atomic<bool> awaitingGraph_{false};
     std::atomic<bool> lost_{false};
     std::atomic<uint64_t> cycles_{0};
     std::array<OutSlot, kOutPorts> outs_;
     std::array<InSlot, kInPorts> ins_;
+    ClientPorts ports_{*this};  // the window thread's
 };
 
 }  // namespace kelmora

@@ -1,6 +1,7 @@
 #include "loopback_system.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "client_ports.h"
 #include "input_queue.h"
@@ -23,24 +24,26 @@ std::size_t portNamed(const std::string& name) {
 
 class LoopbackSystem::Connection : public MidiInputConnection {
 public:
-    Connection(LoopbackSystem& system, int device, MidiInputQueue& queue, uint32_t generation)
-        : system_(system), device_(device), queue_(queue), generation_(generation) {}
-    ~Connection() override { system_.closeInput(device_, &queue_, generation_); }
+    Connection(LoopbackSystem& system, std::size_t port, uint32_t generation)
+        : system_(system), port_(port), generation_(generation) {}
+    ~Connection() override {
+        const std::lock_guard lock(system_.mutex_);
+        system_.release(port_, generation_);
+    }
 
 private:
     LoopbackSystem& system_;
-    int device_;
-    MidiInputQueue& queue_;
+    std::size_t port_;
     uint32_t generation_;
 };
 
 class LoopbackSystem::OutPort : public MidiOutPort {
 public:
-    OutPort(LoopbackSystem& system, std::size_t port, int device, uint32_t generation)
-        : system_(system), port_(port), device_(device), generation_(generation) {}
+    OutPort(LoopbackSystem& system, std::size_t port, uint32_t generation)
+        : system_(system), port_(port), generation_(generation) {}
     ~OutPort() override {
         const std::lock_guard lock(system_.mutex_);
-        system_.release(port_, device_, generation_);
+        system_.release(port_, generation_);
     }
     void send(std::span<const uint8_t> bytes) override {
         const std::lock_guard lock(system_.mutex_);
@@ -50,14 +53,42 @@ public:
 private:
     LoopbackSystem& system_;
     std::size_t port_;
-    int device_;
     uint32_t generation_;
 };
+
+bool LoopbackSystem::Graph::listed(std::size_t port, const std::string& device) const {
+    return system_.presentDevice(port, device) >= 0;
+}
+
+std::vector<std::string> LoopbackSystem::Graph::connections(std::size_t port) const {
+    std::vector<std::string> names;
+    for (const Link& l : system_.links_) {
+        if (l.port == port) names.push_back(system_.deviceName(port, l.device));
+    }
+    return names;
+}
+
+PortGraph::ConnectAnswer LoopbackSystem::Graph::connect(std::size_t port,
+                                                        const std::string& device) {
+    const int found = system_.presentDevice(port, device);
+    if (found < 0 || !system_.inGraph_) return ConnectAnswer::failed;
+    if (system_.linked(port, found)) return ConnectAnswer::existed;
+    system_.links_.push_back({port, found});
+    return ConnectAnswer::made;
+}
+
+void LoopbackSystem::Graph::disconnect(std::size_t port, const std::string& device) {
+    const int found = system_.presentDevice(port, device);
+    std::erase_if(system_.links_,
+                  [&](const Link& l) { return l.port == port && l.device == found; });
+}
 
 template <typename Devices>
 int LoopbackSystem::add(Devices& devices, std::string name) {
     const auto away =
         std::ranges::find_if(devices, [&](const auto& d) { return !d.present && d.name == name; });
+    // As JACK tells a client of another client's port.
+    ports_->devicesRegistered({name});
     if (away != devices.end()) {
         away->present = true;
         return static_cast<int>(away - devices.begin());
@@ -84,13 +115,8 @@ void LoopbackSystem::remove(Devices& devices, const std::string& name, bool inpu
     if (found == devices.end()) return;
     found->present = false;
     const int device = static_cast<int>(found - devices.begin());
-    std::erase_if(
-        links_, [&](const Link& l) { return (l.port == kInPort) == inputs && l.device == device; });
-    for (std::size_t p = 0; p < ports_.size(); ++p) {
-        if ((p == kInPort) == inputs && std::ranges::count(ports_[p].devices, device) > 0) {
-            ports_[p].deviceLeft = true;
-        }
-    }
+    std::erase_if(links_,
+                  [&](const Link& l) { return isInPort(l.port) == inputs && l.device == device; });
 }
 
 void LoopbackSystem::removeInputDevice(const std::string& name) {
@@ -103,15 +129,24 @@ void LoopbackSystem::removeOutputDevice(const std::string& name) {
     remove(outputs_, name, false);
 }
 
+template <typename Devices>
+void LoopbackSystem::rename(Devices& devices, int device, std::string name, bool inputs) {
+    if (!inRange(devices, device)) return;
+    // Its old port went, with its connections, and the new one registers.
+    std::erase_if(links_,
+                  [&](const Link& l) { return isInPort(l.port) == inputs && l.device == device; });
+    ports_->devicesRegistered({name});
+    devices[static_cast<std::size_t>(device)].name = std::move(name);
+}
+
 void LoopbackSystem::renameInputDevice(int device, std::string name) {
     const std::lock_guard lock(mutex_);
-    if (inRange(inputs_, device)) inputs_[static_cast<std::size_t>(device)].name = std::move(name);
+    rename(inputs_, device, std::move(name), true);
 }
 
 void LoopbackSystem::renameOutputDevice(int device, std::string name) {
     const std::lock_guard lock(mutex_);
-    if (inRange(outputs_, device))
-        outputs_[static_cast<std::size_t>(device)].name = std::move(name);
+    rename(outputs_, device, std::move(name), false);
 }
 
 void LoopbackSystem::route(int output, int input) {
@@ -136,13 +171,12 @@ void LoopbackSystem::setAnswering(bool answering) {
     const std::lock_guard lock(mutex_);
     if (answering_ && !answering) {
         // The server went: every connection with it, and the client's ports.
-        for (Port& port : ports_) {
-            staleOpen_ += static_cast<int>(port.devices.size());
-            port = Port{};
-        }
+        staleOpen_ += std::exchange(open_, 0);
+        queues_ = {};
         links_.clear();
         inGraph_ = false;
         ++generation_;
+        ports_ = std::make_unique<ClientPorts>(graph_);
     }
     answering_ = answering;
 }
@@ -152,15 +186,18 @@ bool LoopbackSystem::connect(const std::string& port, const std::string& device)
     const std::size_t p = portNamed(port);
     const int found = p < kPorts.size() ? presentDevice(p, device) : -1;
     if (!inGraph_ || found < 0) return false;
-    if (!linked(p, found)) links_.push_back({p, found, false});
+    if (!linked(p, found)) links_.push_back({p, found});
     return true;
 }
 
 void LoopbackSystem::disconnect(const std::string& port, const std::string& device) {
     const std::lock_guard lock(mutex_);
     const std::size_t p = portNamed(port);
-    const int found = p < kPorts.size() ? presentDevice(p, device) : -1;
+    if (p >= kPorts.size()) return;
+    const int found = presentDevice(p, device);
     std::erase_if(links_, [&](const Link& l) { return l.port == p && l.device == found; });
+    // As JACK tells the client.
+    ports_->connectionTakenOff(p, device);
 }
 
 std::vector<std::string> LoopbackSystem::connections(const std::string& port) const {
@@ -168,9 +205,7 @@ std::vector<std::string> LoopbackSystem::connections(const std::string& port) co
     const std::size_t p = portNamed(port);
     std::vector<std::string> names;
     for (const Link& l : links_) {
-        if (l.port != p) continue;
-        const auto d = static_cast<std::size_t>(l.device);
-        names.push_back(p == kInPort ? inputs_[d].name : outputs_[d].name);
+        if (l.port == p) names.push_back(deviceName(p, l.device));
     }
     sortDevices(names);
     return names;
@@ -206,41 +241,39 @@ DeviceListing LoopbackSystem::outputDevices() const {
 std::unique_ptr<MidiInputConnection> LoopbackSystem::openInput(const std::string& name,
                                                                MidiInputQueue& queue) {
     const std::lock_guard lock(mutex_);
-    const int device = answering_ ? presentDevice(kInPort, name) : -1;
-    if (device < 0) return nullptr;
-    inputs_[static_cast<std::size_t>(device)].connections.push_back(&queue);
-    use(kInPort, device);
-    return std::make_unique<Connection>(*this, device, queue, generation_);
+    if (!answering_) return nullptr;
+    inGraph_ = true;
+    const std::optional<std::size_t> port = ports_->openIn(name);
+    if (!port) {
+        mayLeave();
+        return nullptr;
+    }
+    queues_[*port - kFirstInPort] = &queue;
+    ++open_;
+    return std::make_unique<Connection>(*this, *port, generation_);
 }
 
 std::unique_ptr<MidiOutPort> LoopbackSystem::openOutPort(const std::string& name, OutRole role) {
     const std::lock_guard lock(mutex_);
-    const int device = answering_ ? presentDevice(0, name) : -1;
-    if (device < 0) return nullptr;
-    const std::size_t port = outPortFor(role, name, {portDevice(0), portDevice(1)});
-    use(port, device);
-    return std::make_unique<OutPort>(*this, port, device, generation_);
+    if (!answering_) return nullptr;
+    inGraph_ = true;
+    const std::optional<std::size_t> port = ports_->openOut(role, name);
+    if (!port) {
+        mayLeave();
+        return nullptr;
+    }
+    ++open_;
+    return std::make_unique<OutPort>(*this, *port, generation_);
 }
 
 bool LoopbackSystem::devicesConnected() {
     const std::lock_guard lock(mutex_);
-    bool connected = answering_ && staleOpen_ == 0;
-    for (std::size_t p = 0; p < ports_.size(); ++p) {
-        ports_[p].deviceLeft = false;
-        connectProgram(p);
-        for (int device : ports_[p].devices) connected = connected && linked(p, device);
-    }
-    return connected;
+    return answering_ && staleOpen_ == 0 && ports_->reconnect();
 }
 
 void LoopbackSystem::reconnectReturnedDevices() {
     const std::lock_guard lock(mutex_);
-    for (std::size_t p = 0; p < ports_.size(); ++p) {
-        if (ports_[p].deviceLeft) {
-            ports_[p].deviceLeft = false;
-            connectProgram(p);
-        }
-    }
+    if (answering_) ports_->reconnectReturned();
 }
 
 void LoopbackSystem::awaitDevices(bool on) {
@@ -254,9 +287,9 @@ void LoopbackSystem::awaitDevices(bool on) {
 }
 
 void LoopbackSystem::deliver(int input, std::span<const uint8_t> bytes) {
-    if (!inRange(inputs_, input)) return;
-    for (MidiInputQueue* queue : inputs_[static_cast<std::size_t>(input)].connections) {
-        queue->receive(bytes);
+    for (const Link& l : links_) {
+        if (!isInPort(l.port) || l.device != input) continue;
+        if (MidiInputQueue* queue = queues_[l.port - kFirstInPort]) queue->receive(bytes);
     }
 }
 
@@ -273,56 +306,20 @@ void LoopbackSystem::send(std::size_t port, uint32_t generation, std::span<const
     }
 }
 
-void LoopbackSystem::closeInput(int input, MidiInputQueue* queue, uint32_t generation) {
-    const std::lock_guard lock(mutex_);
-    auto& connections = inputs_[static_cast<std::size_t>(input)].connections;
-    connections.erase(std::ranges::find(connections, queue));
-    release(kInPort, input, generation);
-}
-
-void LoopbackSystem::release(std::size_t port, int device, uint32_t generation) {
+void LoopbackSystem::release(std::size_t port, uint32_t generation) {
     if (generation != generation_) {
         --staleOpen_;
         return;
     }
-    std::vector<int>& devices = ports_[port].devices;
-    devices.erase(std::ranges::find(devices, device));
-    // The program ends the connection it made once no opening of the port needs it.
-    if (std::ranges::count(devices, device) == 0) {
-        std::erase_if(links_, [&](const Link& l) {
-            return l.port == port && l.device == device && l.program;
-        });
-    }
+    --open_;
+    // An input port has one opening at a time, and its queue goes with it.
+    if (isInPort(port)) queues_[port - kFirstInPort] = nullptr;
+    ports_->close(port);
     mayLeave();
 }
 
-void LoopbackSystem::use(std::size_t port, int device) {
-    ports_[port].devices.push_back(device);
-    inGraph_ = true;
-    connectProgram(port);
-}
-
-// Connects the port to each device of its openings that is listed.
-void LoopbackSystem::connectProgram(std::size_t port) {
-    for (int device : ports_[port].devices) {
-        const auto d = static_cast<std::size_t>(device);
-        const bool present = port == kInPort ? inputs_[d].present : outputs_[d].present;
-        if (present && !linked(port, device)) links_.push_back({port, device, true});
-    }
-}
-
-// The device the port was last opened for, by name; empty while it is not in use.
-std::string LoopbackSystem::portDevice(std::size_t port) const {
-    const std::vector<int>& devices = ports_[port].devices;
-    if (devices.empty()) return {};
-    const auto d = static_cast<std::size_t>(devices.back());
-    return port == kInPort ? inputs_[d].name : outputs_[d].name;
-}
-
 void LoopbackSystem::mayLeave() {
-    const bool portsInUse =
-        std::ranges::any_of(ports_, [](const Port& p) { return !p.devices.empty(); });
-    if (!inGraph_ || !mayLeaveGraph(portsInUse, awaiting_, !links_.empty())) return;
+    if (!inGraph_ || !ports_->mayLeave(awaiting_)) return;
     // As JACK's deactivation: every connection of the client's ports ends.
     inGraph_ = false;
     links_.clear();
@@ -334,12 +331,17 @@ int LoopbackSystem::presentDevice(std::size_t port, const std::string& name) con
             devices, [&](const auto& d) { return d.present && !name.empty() && d.name == name; });
         return found == devices.end() ? -1 : static_cast<int>(found - devices.begin());
     };
-    return port == kInPort ? find(inputs_) : find(outputs_);
+    return isInPort(port) ? find(inputs_) : find(outputs_);
 }
 
 bool LoopbackSystem::linked(std::size_t port, int device) const {
     return std::ranges::any_of(links_,
                                [&](const Link& l) { return l.port == port && l.device == device; });
+}
+
+const std::string& LoopbackSystem::deviceName(std::size_t port, int device) const {
+    const auto d = static_cast<std::size_t>(device);
+    return isInPort(port) ? inputs_[d].name : outputs_[d].name;
 }
 
 }  // namespace kelmora

@@ -9,28 +9,29 @@
 #include <string>
 #include <vector>
 
+#include "client_ports.h"
 #include "midi_system.h"
 
 namespace kelmora {
 
-// MIDI devices in memory, for tests, behind a small model of a client like the program's JACK
-// one. Output devices record what reaches them and can pass it on to input devices; a test
-// injects what an input device receives. Messages are delivered on the thread that sends or
-// injects them. One lock guards everything, so unlike the real ports its ports are not free of
-// locks.
+// MIDI devices in memory, for tests, behind a small model of a JACK server's graph whose client
+// is the program's own bookkeeping of its ports (ClientPorts, as the JACK client keeps it). Output
+// devices record what reaches them and can pass it on to input devices; a test injects what an
+// input device receives. Messages are delivered on the thread that sends or injects them. One
+// lock guards everything, so unlike the real ports its ports are not free of locks.
 //
-// The client has the ports "out 1" and "out 2" (each output opened goes to the one outPortFor
-// gives its role) and "in 1". A port is connected to the device of each opening on it while that
-// is open; a message sent through a port reaches every device the port is connected to, the
-// program's or a patchbay's (connect()).
-// The client is in the graph while a port is in use or devices are awaited; when neither holds
-// any more, it leaves only when mayLeaveGraph allows it, and leaving ends every connection of its
-// ports. A device that leaves loses its connections; a server that goes (setAnswering(false))
-// ends them all, and what was open then reaches nothing.
+// The graph has the client's ports "out 1", "out 2", "in 1" and "in 2" and their connections to
+// devices, whoever made them (the program through ClientPorts, or a patchbay through connect());
+// a message sent through a port reaches every device the port is connected to. It answers a
+// connection that is there already as JACK does (existed). The client is in the graph while a
+// port is in use or devices are awaited, and leaves when ClientPorts allows it, which ends every
+// connection of its ports. A device that leaves loses its connections, and one that comes back
+// registers again (as JACK tells the client); a server that goes (setAnswering(false)) ends them
+// all, and what was open then reaches nothing.
 class LoopbackSystem : public MidiSystem {
 public:
     // The client's ports, as connect() and connections() name them.
-    static constexpr std::array<const char*, 3> kPorts{"out 1", "out 2", "in 1"};
+    static constexpr std::array<const char*, kClientPorts> kPorts{"out 1", "out 2", "in 1", "in 2"};
 
     // Each returns the device's number. A name that left (removed) comes back under its number.
     int addInputDevice(std::string name);
@@ -39,8 +40,8 @@ public:
     void removeInputDevice(const std::string& name);
     void removeOutputDevice(const std::string& name);
 
-    // As if the device's client had restarted under `name`: it keeps its number and its
-    // connections, and lists show the new name.
+    // As if the device's client had restarted under `name`: it keeps its number, its port's
+    // connections end, and lists show the new name.
     void renameInputDevice(int device, std::string name);
     void renameOutputDevice(int device, std::string name);
 
@@ -56,7 +57,7 @@ public:
     void setAnswering(bool answering);
 
     // A patchbay connects a port of the client (kPorts) to a listed device (an output device for
-    // "out N", an input device for "in 1"); false while the client is not in the graph, or the
+    // "out N", an input device for "in N"); false while the client is not in the graph, or the
     // device is not listed.
     bool connect(const std::string& port, const std::string& device);
     void disconnect(const std::string& port, const std::string& device);
@@ -74,7 +75,7 @@ public:
     // Connects each port in use to its device again where it is listed; false when one is not
     // listed, or something opened before the server went is still open.
     bool devicesConnected() override;
-    // Connects again the ports whose device left and is listed again.
+    // Connects again the ports whose device registered again since.
     void reconnectReturnedDevices() override;
     void awaitDevices(bool on) override;
 
@@ -83,25 +84,27 @@ private:
         std::string name;
         bool present = true;
     };
-    struct InputDevice : Device {
-        std::vector<MidiInputQueue*> connections;
-    };
     struct OutputDevice : Device {
         std::vector<std::vector<uint8_t>> sent;
         std::vector<int> routes;
     };
-    // A port of the client: the devices of the program's openings on it, latest last, each of
-    // which the program connects it to while it is open.
-    struct Port {
-        std::vector<int> devices;
-        bool deviceLeft = false;  // a device of its openings left
-    };
+    // A connection of one of the client's ports to a device, whoever made it.
     struct Link {
         std::size_t port;
         int device;
-        bool program;  // made by the program, which ends it when the port is no longer used
     };
-    static constexpr std::size_t kInPort = 2;
+    // The server's graph as the client's bookkeeping meets it, with the lock held.
+    class Graph : public PortGraph {
+    public:
+        explicit Graph(LoopbackSystem& system) : system_(system) {}
+        bool listed(std::size_t port, const std::string& device) const override;
+        std::vector<std::string> connections(std::size_t port) const override;
+        ConnectAnswer connect(std::size_t port, const std::string& device) override;
+        void disconnect(std::size_t port, const std::string& device) override;
+
+    private:
+        LoopbackSystem& system_;
+    };
     class Connection;
     class OutPort;
 
@@ -109,18 +112,17 @@ private:
     void deliver(int input, std::span<const uint8_t> bytes);
     void reach(int output, std::span<const uint8_t> bytes);
     void send(std::size_t port, uint32_t generation, std::span<const uint8_t> bytes);
-    void closeInput(int input, MidiInputQueue* queue, uint32_t generation);
-    void release(std::size_t port, int device, uint32_t generation);
-    void use(std::size_t port, int device);
-    void connectProgram(std::size_t port);
-    std::string portDevice(std::size_t port) const;
+    void release(std::size_t port, uint32_t generation);
     void mayLeave();
     int presentDevice(std::size_t port, const std::string& name) const;
     bool linked(std::size_t port, int device) const;
+    const std::string& deviceName(std::size_t port, int device) const;
     template <typename Devices>
     int add(Devices& devices, std::string name);
     template <typename Devices>
     void remove(Devices& devices, const std::string& name, bool inputs);
+    template <typename Devices>
+    void rename(Devices& devices, int device, std::string name, bool inputs);
     template <typename Devices>
     DeviceListing listing(const Devices& devices) const;
 
@@ -130,11 +132,16 @@ private:
     bool awaiting_ = false;
     // Bumped when the server goes: what was opened before reaches nothing.
     uint32_t generation_ = 0;
+    int open_ = 0;       // ports and inputs open on the client of this generation
     int staleOpen_ = 0;  // ports and inputs still open from before the server went
-    std::vector<InputDevice> inputs_;
+    std::vector<Device> inputs_;
     std::vector<OutputDevice> outputs_;
-    std::array<Port, 3> ports_{};
     std::vector<Link> links_;
+    // Each input port's queue while an opening uses it.
+    std::array<MidiInputQueue*, kInPorts> queues_{};
+    Graph graph_{*this};
+    // The client of this generation: a new one once the server went, as the program makes.
+    std::unique_ptr<ClientPorts> ports_ = std::make_unique<ClientPorts>(graph_);
 };
 
 }  // namespace kelmora

@@ -1,12 +1,15 @@
 // The README's rules for MIDI devices, checked over seeded random sequences of what happens to a
 // running program: devices and the server come and go, starts, Play and Stop, MIDI Setup shown
-// and left, the connection watch, a patchbay's connections. The program is the real core over a
-// loopback MIDI system that lists in name order and keeps its connections as a JACK client does.
+// and left, the connection watch, a patchbay's connections made and taken off. The program is the
+// real core and the JACK client's own bookkeeping of its ports (ClientPorts) over a loopback
+// graph that lists in name order. KELMORA_MODEL_WALKS and KELMORA_MODEL_STEPS raise the number
+// of walks and their length.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <random>
@@ -177,6 +180,7 @@ private:
                 serverUp_ = false;
                 midi_.setAnswering(false);
                 patchbay_.clear();
+                takenOff_.clear();
                 midiConnectionLost(core());
                 session().bPlaying = false;
                 break;
@@ -190,6 +194,7 @@ private:
                 break;
             case Step::play:
                 story_ << "Play\n";
+                takenOff_.clear();
                 reopenMidiPortsForPlay(core());
                 session().bPlaying = true;
                 break;
@@ -215,14 +220,7 @@ private:
                 patchbayConnects();
                 break;
             case Step::patchbayDisconnects:
-                if (patchbay_.empty()) return;
-                {
-                    const Connection c =
-                        *std::next(patchbay_.begin(), pick(static_cast<int>(patchbay_.size())));
-                    story_ << "patchbay takes off " << c.first << " -> " << c.second << "\n";
-                    midi_.disconnect(c.first, c.second);
-                    patchbay_.erase(c);
-                }
+                patchbayDisconnects();
                 break;
             case Step::count:
                 break;
@@ -248,10 +246,14 @@ private:
         } else {
             midi_.removeOutputDevice(name);
         }
-        std::erase_if(patchbay_, [&](const Connection& c) {
-            return c.second == name && (c.first == "in 1") == input;
-        });
+        const auto itsOwn = [&](const Connection& c) {
+            return c.second == name && isInput(c.first) == input;
+        };
+        std::erase_if(patchbay_, itsOwn);
+        std::erase_if(takenOff_, itsOwn);
     }
+
+    static bool isInput(const std::string& port) { return port.starts_with("in "); }
 
     bool deviceListed(const std::string& name, bool input) const {
         const std::vector<std::string> listed =
@@ -273,6 +275,7 @@ private:
             }
         }
         patchbay_.clear();
+        takenOff_.clear();
         program_ = std::make_unique<Program>(midi_, folder_, stored);
     }
 
@@ -280,6 +283,7 @@ private:
     void setup(std::optional<MidiSetupList> list) {
         if (!mnuOptionsMidiSetup_Click(core())) return;
         session().bPlaying = false;
+        takenOff_.clear();
         MidiSetupChoice choice = activateMidiSetup(core());
         std::string name;
         if (list) {
@@ -296,8 +300,22 @@ private:
         } else {
             story_ << "MIDI Setup OK untouched\n";
         }
+        const std::vector<std::string> before = midiBoxes();
+        const auto told = session().midiUnopened;
         midiSetupOk(core(), choice, [] {});
         if (list && !name.empty()) checkAStartOpens(*list, name);
+        // (g) An OK that changes nothing says nothing again of a device already told of.
+        if (!list && midiBoxes() != before && (session().midiUnopened & ~told) == 0)
+            fail("an untouched OK showed \"" + midiBoxes().back() + "\" again");
+    }
+
+    // The boxes shown so far but those of kelmora.cfg's writes, which fail at once here.
+    std::vector<std::string> midiBoxes() const {
+        std::vector<std::string> texts;
+        for (const test::Call& box : program_->log.named("showMessageBox")) {
+            if (!box.text.starts_with("Could not write")) texts.push_back(box.text);
+        }
+        return texts;
     }
 
     // As the connection watch: told of a change, or its second's look.
@@ -312,12 +330,31 @@ private:
     void patchbayConnects() {
         const int port = pick(static_cast<int>(LoopbackSystem::kPorts.size()));
         const std::string portName = LoopbackSystem::kPorts[static_cast<std::size_t>(port)];
-        const bool input = portName == "in 1";
+        const bool input = isInput(portName);
         const std::string& device = pickOf(input ? kInputs : kOutputs);
         story_ << "patchbay connects " << portName << " -> " << device << "\n";
         const std::vector<std::string> before = midi_.connections(portName);
         if (std::ranges::find(before, device) != before.end()) return;
-        if (midi_.connect(portName, device)) patchbay_.insert({portName, device});
+        if (midi_.connect(portName, device)) {
+            patchbay_.insert({portName, device});
+            takenOff_.erase({portName, device});
+        }
+    }
+
+    // The patchbay, or the user, takes off any connection of the client's ports: its own or the
+    // program's.
+    void patchbayDisconnects() {
+        std::vector<Connection> all;
+        for (const char* port : LoopbackSystem::kPorts) {
+            for (const std::string& device : midi_.connections(port))
+                all.emplace_back(port, device);
+        }
+        if (all.empty()) return;
+        const Connection c = all[static_cast<std::size_t>(pick(static_cast<int>(all.size())))];
+        story_ << "patchbay takes off " << c.first << " -> " << c.second << "\n";
+        midi_.disconnect(c.first, c.second);
+        patchbay_.erase(c);
+        takenOff_.insert(c);
     }
 
     // (c) A start with the devices there now opens what this OK chose.
@@ -385,27 +422,43 @@ private:
                     fail(std::string(port) + " connected to \"" + d + "\"");
             }
         };
+        // A device that is both Sequencer Out and Sync Only is reached once, from out 1 once the
+        // Sequencer Out is open, so that it joins once.
+        const bool oneDevice = sync == sequencer && program_->engine.sequencerDevice() == sequencer;
         onlyTo("out 1", {sequencer, sequencer == sync ? sync : std::string{}});
-        onlyTo("out 2", {sync});
+        onlyTo("out 2", {oneDevice ? std::string{} : sync});
         onlyTo("in 1", {input});
+        onlyTo("in 2", {input});
         // (d) A patchbay's connection stays until it is taken off or its device leaves.
         for (const auto& [port, device] : patchbay_) {
             const std::vector<std::string> now = midi_.connections(port);
             if (std::ranges::find(now, device) == now.end())
                 fail("the patchbay's " + port + " -> " + device + " ended");
         }
-        // (a) While playing, after Play or the watch's look, a chosen device whose position is
-        // resolved and that is listed is open, the Sequencer Out on out 1.
-        if (!s.bPlaying || c.outDevice < 0 || (step != Step::play && step != Step::watch)) return;
-        const auto open = [&](const char* port, const std::string& device, bool isInput) {
-            if (device.empty() || !deviceListed(device, isInput)) return;
+        // A connection taken off a device that stayed stays off until the next Play, MIDI Setup
+        // OK, or the device's return.
+        for (const auto& [port, device] : takenOff_) {
             const std::vector<std::string> now = midi_.connections(port);
-            if (std::ranges::find(now, device) == now.end())
-                fail(std::string("\"") + device + "\" listed and chosen but not on " + port);
+            if (std::ranges::find(now, device) != now.end())
+                fail(port + " -> " + device + " was taken off and is back");
+        }
+        // (a) While playing, after Play or the watch's look, a chosen device whose position is
+        // resolved and that is listed is open on its port (whoever made the connection), unless
+        // its connection was taken off since.
+        if (!s.bPlaying || c.outDevice < 0 || (step != Step::play && step != Step::watch)) return;
+        const auto open = [&](const std::string& port, const std::string& device, bool isInput,
+                              bool opened) {
+            if (device.empty() || !deviceListed(device, isInput) ||
+                takenOff_.contains({port, device}))
+                return;
+            const std::vector<std::string> now = midi_.connections(port);
+            if (!opened || std::ranges::find(now, device) == now.end())
+                fail("\"" + device + "\" listed and chosen but not open on " + port);
         };
-        open("out 1", sequencer, false);
-        open(sync == sequencer ? "out 1" : "out 2", sync, false);
-        open("in 1", input, true);
+        const PortEngine& engine = program_->engine;
+        open("out 1", sequencer, false, engine.sequencerDevice() == sequencer);
+        open(sync == sequencer ? "out 1" : "out 2", sync, false, engine.syncDevice() == sync);
+        open("in 1", input, true, program_->in.isOpen());
     }
 
     void fail(const std::string& what) {
@@ -417,6 +470,8 @@ private:
     std::filesystem::path folder_;
     bool serverUp_ = true;
     std::set<Connection> patchbay_;
+    // Connections taken off a device that stayed, since the last Play, OK or start.
+    std::set<Connection> takenOff_;
     std::set<std::pair<bool, std::string>> present_;  // devices there: input?, name
     std::unique_ptr<Program> program_;
     std::ostringstream story_;
@@ -425,9 +480,14 @@ private:
 
 // Thousands of short sequences, each from its own seed: a broken rule names the seed and the
 // steps that led to it.
+uint32_t fromEnvironment(const char* name, uint32_t otherwise) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? static_cast<uint32_t>(std::strtoul(value, nullptr, 10)) : otherwise;
+}
+
 TEST(MidiDevicesModel, EveryRuleHoldsOverRandomSequences) {
-    constexpr uint32_t kSequences = 3000;
-    constexpr int kSteps = 24;
+    const uint32_t kSequences = fromEnvironment("KELMORA_MODEL_WALKS", 3000);
+    const int kSteps = static_cast<int>(fromEnvironment("KELMORA_MODEL_STEPS", 24));
     const test::TempFolder folder;
     // Missing: every write of kelmora.cfg fails at once, which changes nothing the walk checks,
     // instead of waiting for the disk thousands of times.
