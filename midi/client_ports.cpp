@@ -72,7 +72,11 @@ void ClientPorts::devicesRegistered(const std::vector<std::string>& names) {
 }
 
 void ClientPorts::connectionTakenOff(std::size_t port, const std::string& device) {
-    if (ports_[port].device == device) ports_[port].made = false;
+    Port& p = ports_[port];
+    if (p.device != device) return;
+    // Taken off after the device came back, too: it stays off.
+    p.made = false;
+    p.returned = false;
 }
 
 bool ClientPorts::reconnectReturned() {

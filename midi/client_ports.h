@@ -97,7 +97,8 @@ public:
     // The server told of these ports of other clients, registered since the last call: a device
     // in use among them came back (its client restarted), without the program's connection.
     void devicesRegistered(const std::vector<std::string>& names);
-    // Someone took the port's connection to `device` off: one there later is not the program's.
+    // Someone took the port's connection to `device` off: it stays off until the device comes
+    // back or the program connects it again, and one there later is not the program's.
     void connectionTakenOff(std::size_t port, const std::string& device);
     // Connects again only the ports whose device came back since it was last reached: a
     // connection taken off a device that stayed stays off. True while such a device is not

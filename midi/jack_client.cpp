@@ -26,9 +26,9 @@ constexpr jack_nframes_t kUnrunPeriods = 4;
 // Checks of the client's health (one a second) that find the server's frame counter where it was
 // before the server is asked whether it is still there.
 constexpr int kFrozenChecks = 2;
-// Port names registered since the window thread last looked: far more than a graph's clients
-// register between two looks.
-constexpr std::size_t kRegisteredNames = 256;
+// Ports registered and connections taken off since the window thread last looked: far more than a
+// graph's clients change between two looks.
+constexpr std::size_t kToldNews = 256;
 
 // The ports JACK's graph connects a port of ours to: JACK's own answer for a port of ours, the one
 // it allows in its notifications, and which prints nothing for a device's port that has just gone
@@ -172,15 +172,19 @@ void JackClient::reconnectReturned() {
 }
 
 void JackClient::takeNews() {
-    std::vector<std::string> registered;
-    std::vector<Ended> takenOff;
+    std::vector<Told> news;
     {
         const std::lock_guard lock(names_);
-        registered.swap(registered_);
-        takenOff.swap(takenOff_);
+        news.swap(news_);
     }
-    ports_.devicesRegistered(registered);
-    for (const auto& [port, device] : takenOff) ports_.connectionTakenOff(port, device);
+    // In the order JACK told it: a device that left and came back lost a connection first.
+    for (const Told& told : news) {
+        if (told.port) {
+            ports_.connectionTakenOff(*told.port, told.name);
+        } else {
+            ports_.devicesRegistered({told.name});
+        }
+    }
 }
 
 void JackClient::stayActive(bool on) {
@@ -333,7 +337,7 @@ void JackClient::disconnect(std::size_t port, const std::string& device) {
     const std::string own = jack_port_name(p);
     const bool sending = !isInPort(port);
     // JACK tells of the program's own disconnection too: that is no connection taken off.
-    const Ended ended{port, device};
+    const Told ended{port, device};
     {
         const std::lock_guard lock(names_);
         ownEnds_.push_back(ended);
@@ -436,8 +440,7 @@ void JackClient::portRegistered(jack_port_id_t id, int registered, void* arg) {
     if (port == nullptr || jack_port_is_mine(self->client_, port) != 0) return;
     {
         const std::lock_guard lock(self->names_);
-        if (self->registered_.size() < kRegisteredNames)
-            self->registered_.emplace_back(jack_port_name(port));
+        if (self->news_.size() < kToldNews) self->news_.push_back({{}, jack_port_name(port)});
     }
     self->tellDeviceAppeared();
 }
@@ -497,12 +500,12 @@ void JackClient::noteTakenOff(jack_port_t* from, jack_port_t* to) {
         jack_port_t* own = portSlot(port).load(std::memory_order_acquire);
         jack_port_t* other = isInPort(port) ? from : to;
         if (own == nullptr || own != (isInPort(port) ? to : from) || other == nullptr) continue;
-        Ended ended{port, jack_port_name(other)};
+        Told ended{port, jack_port_name(other)};
         const std::lock_guard lock(names_);
         if (const auto mine = std::ranges::find(ownEnds_, ended); mine != ownEnds_.end()) {
             ownEnds_.erase(mine);
-        } else if (takenOff_.size() < kRegisteredNames) {
-            takenOff_.push_back(std::move(ended));
+        } else if (news_.size() < kToldNews) {
+            news_.push_back(std::move(ended));
         }
     }
 }

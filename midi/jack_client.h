@@ -267,15 +267,15 @@ private:
     // Guards the output slots' devices for the notification thread, and the port names it
     // gathers for the window thread.
     std::mutex names_;
-    std::vector<std::string> registered_;
-    // A connection of a port of ours, by the port's number and the other port's name.
-    struct Ended {
-        std::size_t port;
-        std::string device;
-        bool operator==(const Ended&) const = default;
+    // What JACK told since the window thread last looked: another client's port registered
+    // (no port of ours), or a connection of a port of ours taken off (by its number).
+    struct Told {
+        std::optional<std::size_t> port;
+        std::string name;
+        bool operator==(const Told&) const = default;
     };
-    std::vector<Ended> takenOff_;
-    std::vector<Ended> ownEnds_;  // disconnections the program asked for, not told of yet
+    std::vector<Told> news_;
+    std::vector<Told> ownEnds_;  // disconnections the program asked for, not told of yet
     std::atomic<bool> awaitingGraph_{false};
     std::atomic<bool> lost_{false};
     std::atomic<uint64_t> cycles_{0};
