@@ -139,22 +139,31 @@ void mergeDevices(std::vector<std::string>& kept, const std::vector<std::string>
     kept = std::move(merged);
 }
 
-// MIDI Setup's OK chose `name` from a list the run holds in `runList`, over `control`: returns
-// its place there (merged into it when the list, read but not kept, no longer holds it) and the
-// place a start with the devices listed now would give it (the run's list while the system
-// does not answer).
+// MIDI Setup's OK chose `name` from a list the run holds in `runList`, over `control`: its place
+// there, merged into it when the list, read but not kept, no longer holds it.
 template <typename Control>
-std::pair<int16_t, int16_t> placesOfChoice(Session& s, std::vector<std::string>& runList,
-                                           std::initializer_list<int16_t*> positions,
-                                           const Control& control, const std::string& name) {
+int16_t placeInRunList(Session& s, std::vector<std::string>& runList,
+                       std::initializer_list<int16_t*> positions, const Control& control,
+                       const std::string& name) {
     if (std::ranges::find(runList, name) == runList.end()) {
         // Only kept lists name devices by position.
         mergeDevices(runList, {name}, control,
                      s.midiListsKept ? positions : std::initializer_list<int16_t*>{});
     }
+    return placeOf(runList, name);
+}
+
+// The place a start with the devices listed now would give the run's chosen device, called
+// `name` in `runList`: `present` is the name an opening takes for it (under ALSA a unit that
+// restarted under other numbers is listed under those), empty when none is listed now. The run's
+// list while the system does not answer.
+template <typename Control>
+int16_t placeAtStart(const Control& control, const std::vector<std::string>& runList,
+                     const std::string& name, const std::string& present) {
+    const std::string& device = present.empty() ? name : present;
     std::vector<std::string> atStart = control.devices().value_or(runList);
-    if (std::ranges::find(atStart, name) == atStart.end()) atStart.push_back(name);
-    return {placeOf(runList, name), placeOf(inSystemOrder(control, std::move(atStart)), name)};
+    if (std::ranges::find(atStart, device) == atStart.end()) atStart.push_back(device);
+    return placeOf(inSystemOrder(control, std::move(atStart)), device);
 }
 
 bool anyListed(const Session& s) {
@@ -376,29 +385,21 @@ void chooseMidiDevice(Core& core, MidiSetupList list, const std::string& name) {
     Session& s = core.session;
     MidiConfig& c = s.midiConfig;
     MidiDeviceNumbers& stored = s.storedMidiDevices;
-    std::pair<int16_t, int16_t> places{-1, -1};
+    const bool input = list == MidiSetupList::ComboMidiIn;
+    const bool sequencer = list == MidiSetupList::ComboMidiOut;
+    int16_t& run = input ? c.inDevice : sequencer ? c.outDevice : c.syncDevice;
+    int16_t& atStart = input ? stored.inDevice : sequencer ? stored.outDevice : stored.syncDevice;
+    // The run's device is set first: the name an opening takes for it is found among the run's
+    // chosen devices, this one included.
     if (name.empty()) {
-        // None chosen.
-    } else if (list == MidiSetupList::ComboMidiIn) {
-        places = placesOfChoice(s, s.midiInNames, {&c.inDevice}, core.midiIn, name);
+        run = -1;
+        atStart = -1;
+    } else if (input) {
+        run = placeInRunList(s, s.midiInNames, {&c.inDevice}, core.midiIn, name);
+        atStart = placeAtStart(core.midiIn, s.midiInNames, name, presentInput(core));
     } else {
-        places =
-            placesOfChoice(s, s.midiOutNames, {&c.outDevice, &c.syncDevice}, core.midiOut, name);
-    }
-    const auto [run, atStart] = places;
-    switch (list) {
-        case MidiSetupList::ComboMidiIn:
-            c.inDevice = run;
-            stored.inDevice = atStart;
-            break;
-        case MidiSetupList::ComboMidiOut:
-            c.outDevice = run;
-            stored.outDevice = atStart;
-            break;
-        case MidiSetupList::ComboSyncOut:
-            c.syncDevice = run;
-            stored.syncDevice = atStart;
-            break;
+        run = placeInRunList(s, s.midiOutNames, {&c.outDevice, &c.syncDevice}, core.midiOut, name);
+        atStart = placeAtStart(core.midiOut, s.midiOutNames, name, presentOutput(core, run));
     }
 }
 

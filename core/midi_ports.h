@@ -40,7 +40,8 @@ void openAppearedMidiDevices(Core& core);
 // MIDI Setup's OK chose the device called `name` (empty for none) in `list`: the run's device
 // becomes its place in the run's lists (which keep their devices, and take it in its place in
 // the system's order if they do not hold it), and the stored device (kelmora.cfg's) the place a
-// start with the devices listed now would give it.
+// start with the devices listed now would give it, under the name an opening takes for it (under
+// ALSA the same unit under the client numbers it restarted with).
 void chooseMidiDevice(Core& core, MidiSetupList list, const std::string& name);
 // The MIDI system has gone away (the JACK server stopped): playback stops, the user is told once,
 // and the next Play opens the devices again.

@@ -12,6 +12,7 @@
 #include "core/defaults.h"
 #include "core/file_write.h"
 #include "core/record_bytes.h"
+#include "midi/alsa_device_names.h"
 #include "midi/loopback_system.h"
 #include "midi/midi_input.h"
 #include "midi/midi_output.h"
@@ -370,6 +371,57 @@ TEST(MidiSetupOk, TakesTheEntryByNameAndKeepsTheRunsLists) {
               (MidiDeviceNumbers{.inDevice = -1, .outDevice = 1, .syncDevice = -1}));
     EXPECT_EQ(run.lastOpened(), "krec");
     EXPECT_EQ(activateMidiSetup(run.core).outNames, run.s.t.session->midiOutNames);
+}
+
+// Loopback devices named, ordered and found as the ALSA sequencer's are.
+class AlsaLoopback : public LoopbackSystem {
+public:
+    void sortDevices(std::vector<std::string>& names) const override { sortAlsaDevices(names); }
+    int findDevice(const std::vector<std::string>& listed, const std::string& name,
+                   const std::vector<std::string>& kept,
+                   const std::vector<std::string>& chosen) const override {
+        return findAlsaDevice(listed, name, kept, chosen);
+    }
+};
+
+struct RenumberedCase {
+    const char* name;
+    const char* comesBackAs;  // the chosen "Synth 28:0" after its client restarted
+};
+
+// A unit that restarted under other client numbers and is chosen again is stored at the place a
+// start with the devices listed now gives the unit, whatever the run's lists still call it.
+TEST(MidiSetupOk, AlsaUnitChosenAgainAfterARestartIsStoredAsListedNow) {
+    const RenumberedCase cases[] = {
+        {"lower", "Synth 20:0"}, {"higher", "Synth 40:0"}, {"the same", "Synth 28:0"}};
+    for (const RenumberedCase& c : cases) {
+        Started s;
+        AlsaLoopback alsa;
+        MidiInput in{alsa};
+        MidiOutput out{alsa};
+        Core core{*s.t.session, s.t.engine, s.t.panel,     s.t.mainWindow,   s.t.pump,
+                  in,           out,        s.t.midiSetup, s.t.folder.path()};
+        s.t.engine.listing = &alsa;
+        const int synth = alsa.addOutputDevice("Synth 28:0");
+        alsa.addOutputDevice("Zeta 14:0");
+        setDeviceNumbers(s.config(), {.inDevice = -1, .outDevice = 1, .syncDevice = -1});
+        loadMidiDeviceLists(core);
+        MidiInit(core);
+        alsa.renameOutputDevice(synth, c.comesBackAs);
+
+        ASSERT_TRUE(mnuOptionsMidiSetup_Click(core)) << c.name;
+        MidiSetupChoice choice = activateMidiSetup(core);
+        ASSERT_EQ(choice.outNames, (std::vector<std::string>{"Synth 28:0", "Zeta 14:0"}));
+        choose(choice, MidiSetupList::ComboMidiOut, 0);
+        midiSetupOk(core, choice, [] {});
+
+        EXPECT_EQ(s.t.log.named("OpenMidiPort32").back().text, c.comesBackAs) << c.name;
+        EXPECT_EQ(s.config().outDevice, 0) << c.name;
+        const std::vector<std::string> atNextStart = out.devices().value();
+        const auto stored = static_cast<std::size_t>(s.t.session->storedMidiDevices.outDevice);
+        ASSERT_LT(stored, atNextStart.size()) << c.name;
+        EXPECT_EQ(atNextStart[stored], c.comesBackAs) << c.name;
+    }
 }
 
 // An OK with nothing chosen while the Sync Only device is awaited says nothing new: its failure
