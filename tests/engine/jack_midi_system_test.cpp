@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +37,49 @@ public:
 
 std::unique_ptr<MidiOutPort> openReceiverPort(JackMidiSystem& midi) {
     return midi.openOutPort(JackReceiver::kPortName, OutRole::sequencer);
+}
+
+// No request to JACK keeps the window thread waiting more than a second, and the program ends
+// within 2 s, whatever JACK does: with a margin for a busy machine.
+constexpr std::chrono::milliseconds kLongestWait{1500};
+constexpr std::chrono::milliseconds kLongestEnd{2500};
+
+// The longest of the calls it made.
+class LongestCall {
+public:
+    void operator()(const std::function<void()>& call) {
+        const auto start = std::chrono::steady_clock::now();
+        call();
+        longest_ = std::max(longest_, std::chrono::steady_clock::now() - start);
+    }
+    std::chrono::milliseconds longest() const {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(longest_);
+    }
+
+private:
+    std::chrono::steady_clock::duration longest_{};
+};
+
+// After a replacement the program is the client "Kelmora" again, with only the new client's port
+// "out 1" (`port`), which plays to the receiver: a lost client left open would keep its ports,
+// and the new one would come up as "Kelmora-01", where no patchbay's stored routing finds it. The
+// program then ends in time.
+void expectReplacementUnderItsName(std::unique_ptr<MidiOutPort>& port,
+                                   std::unique_ptr<JackMidiSystem>& midi,
+                                   const JackReceiver& receiver, const JackSender& probe) {
+    EXPECT_EQ(probe.portsMatching("^Kelmora"), std::vector<std::string>{"Kelmora:out 1"});
+    EXPECT_EQ(probe.connectionsOf("Kelmora:out 1"), std::vector<std::string>{"receiver:in"});
+    const uint8_t note[] = {0x90, 60, 100};
+    port->send(note);
+    EXPECT_TRUE(waitUntil([&] { return !receiver.messages().empty(); }));
+    EXPECT_EQ(receiver.messages(), (std::vector<MessageBytes>{{0x90, 60, 100}}));
+    LongestCall ending;
+    ending([&] {
+        port.reset();
+        midi->setConnectionListener(nullptr);
+        midi.reset();
+    });
+    EXPECT_LT(ending.longest(), kLongestEnd) << ending.longest().count() << " ms";
 }
 
 // The server stops while a port is open: the listener hears of it, sending drops without
@@ -100,23 +144,25 @@ TEST(JackMidiSystem, ADeviceThatIsBothOutputsIsReachedFromTheSequencersPortOnce)
 // JACK stops running the program's client while its server runs on (a stand-in: the client's
 // input is fed by a sender whose callback does not return, so that JACK never gets to the
 // client). The connection watch's check, once a second, finds it: the listener hears of a loss,
-// once, and the next opening makes a new client, which plays.
+// once, and the next opening makes a new client under the program's name, which plays; no call
+// keeps the window thread waiting long, and the program then ends in time.
 TEST(JackMidiSystem, AClientJackDoesNotRunIsReplacedAndPlays) {
     const JackServer server;
     const JackReceiver receiver;
     JackSender feeding(true, "feeding");
-    JackMidiSystem midi;
+    auto midi = std::make_unique<JackMidiSystem>();
     LossCount losses;
-    midi.setConnectionListener(&losses);
+    midi->setConnectionListener(&losses);
     MidiInputQueue queue;
-    std::unique_ptr<MidiInputConnection> input = midi.openInput("feeding:out", queue);
-    std::unique_ptr<MidiOutPort> port = openReceiverPort(midi);
+    std::unique_ptr<MidiInputConnection> input = midi->openInput("feeding:out", queue);
+    std::unique_ptr<MidiOutPort> port = openReceiverPort(*midi);
     ASSERT_NE(input, nullptr);
     ASSERT_NE(port, nullptr);
     feeding.holdCycles(true);
+    LongestCall windowCall;
     EXPECT_TRUE(waitUntil(
         [&] {
-            midi.awaitDevices(false);
+            windowCall([&] { midi->awaitDevices(false); });
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             return losses.count > 0;
         },
@@ -126,14 +172,10 @@ TEST(JackMidiSystem, AClientJackDoesNotRunIsReplacedAndPlays) {
     port.reset();
     EXPECT_EQ(losses.count, 1);
 
-    port = openReceiverPort(midi);
+    windowCall([&] { port = openReceiverPort(*midi); });
     ASSERT_NE(port, nullptr);
-    const uint8_t note[] = {0x90, 60, 100};
-    port->send(note);
-    EXPECT_TRUE(waitUntil([&] { return !receiver.messages().empty(); }));
-    EXPECT_EQ(receiver.messages(), (std::vector<MessageBytes>{{0x90, 60, 100}}));
-    port.reset();
-    midi.setConnectionListener(nullptr);
+    EXPECT_LT(windowCall.longest(), kLongestWait) << windowCall.longest().count() << " ms";
+    expectReplacementUnderItsName(port, midi, receiver, feeding);
 }
 
 // Sends the server SIGSTOP, and SIGCONT when it goes.
@@ -152,43 +194,39 @@ private:
 // nothing (as when a server's refusals left it without notifications): the connection watch's
 // check, once a second, finds the server's frame counter standing still and its request
 // unanswered, and the listener hears of a loss, once, without the window thread waiting long.
-// Once the server goes on, the next opening makes a new client.
+// Once the server goes on, the next opening makes a new client under the program's name, and the
+// program then ends in time.
 TEST(JackMidiSystem, AServerThatStopsAnsweringIsALoss) {
     const JackServer server;
     const JackReceiver receiver;
-    JackMidiSystem midi;
+    const JackSender probe(false);
+    auto midi = std::make_unique<JackMidiSystem>();
     LossCount losses;
-    midi.setConnectionListener(&losses);
-    std::unique_ptr<MidiOutPort> port = openReceiverPort(midi);
+    midi->setConnectionListener(&losses);
+    std::unique_ptr<MidiOutPort> port = openReceiverPort(*midi);
     ASSERT_NE(port, nullptr);
+    LongestCall windowCall;
     {
         const StoppedServer stopped(server);
-        std::chrono::steady_clock::duration longest{};
         EXPECT_TRUE(waitUntil(
             [&] {
-                const auto start = std::chrono::steady_clock::now();
-                midi.awaitDevices(false);
-                longest = std::max(longest, std::chrono::steady_clock::now() - start);
+                windowCall([&] { midi->awaitDevices(false); });
                 std::this_thread::sleep_for(std::chrono::milliseconds(250));
                 return losses.count > 0;
             },
             std::chrono::seconds(20)));
-        EXPECT_LT(longest, std::chrono::seconds(3)) << "a check waits only briefly";
         port.reset();
     }
     EXPECT_EQ(losses.count, 1);
 
     // Going on, the server answers again: a new client plays.
     EXPECT_TRUE(waitUntil([&] {
-        port = openReceiverPort(midi);
+        windowCall([&] { port = openReceiverPort(*midi); });
         return port != nullptr;
     }));
     ASSERT_NE(port, nullptr);
-    const uint8_t note[] = {0x90, 60, 100};
-    port->send(note);
-    EXPECT_TRUE(waitUntil([&] { return !receiver.messages().empty(); }));
-    port.reset();
-    midi.setConnectionListener(nullptr);
+    EXPECT_LT(windowCall.longest(), kLongestWait) << windowCall.longest().count() << " ms";
+    expectReplacementUnderItsName(port, midi, receiver, probe);
 }
 
 // The program ends while its JACK server answers nothing (stopped): closing the ports and the

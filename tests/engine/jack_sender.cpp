@@ -8,6 +8,19 @@
 #include <thread>
 
 namespace kelmora::test {
+namespace {
+
+// The names in a list JACK allocated (nullptr: none), in name order; the list is freed.
+std::vector<std::string> sortedNames(const char** all) {
+    std::vector<std::string> names;
+    if (all == nullptr) return names;
+    for (const char** name = all; *name != nullptr; ++name) names.emplace_back(*name);
+    jack_free(static_cast<void*>(all));
+    std::ranges::sort(names);
+    return names;
+}
+
+}  // namespace
 
 JackSender::JackSender(bool active, const std::string& client) {
     jack_status_t status{};
@@ -52,15 +65,13 @@ int JackSender::process(jack_nframes_t frames, void* arg) {
 }
 
 std::vector<std::string> JackSender::connectionsOf(const std::string& port) const {
-    std::vector<std::string> names;
     jack_port_t* p = jack_port_by_name(client_, port.c_str());
-    if (p == nullptr) return names;
-    if (const char** all = jack_port_get_all_connections(client_, p)) {
-        for (const char** name = all; *name != nullptr; ++name) names.emplace_back(*name);
-        jack_free(static_cast<void*>(all));
-    }
-    std::ranges::sort(names);
-    return names;
+    return p != nullptr ? sortedNames(jack_port_get_all_connections(client_, p))
+                        : std::vector<std::string>{};
+}
+
+std::vector<std::string> JackSender::portsMatching(const std::string& pattern) const {
+    return sortedNames(jack_get_ports(client_, pattern.c_str(), nullptr, 0));
 }
 
 }  // namespace kelmora::test

@@ -31,6 +31,9 @@ public:
     void holdCycles(bool on) { held_ = on; }
     // The ports `port` ("Kelmora:out 1") is connected to as JACK's graph has them, in name order.
     std::vector<std::string> connectionsOf(const std::string& port) const;
+    // The server's ports whose full names match `pattern` (a regular expression, as JACK takes
+    // it), in name order.
+    std::vector<std::string> portsMatching(const std::string& pattern) const;
 
 private:
     static int process(jack_nframes_t frames, void* self);
