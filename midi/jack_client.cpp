@@ -20,10 +20,12 @@ namespace {
 // kStall while JACK runs no cycle of the client.
 constexpr auto kCloseWait = std::chrono::milliseconds(500);
 constexpr auto kStall = std::chrono::milliseconds(200);
-// A client in the graph that JACK has not run while the server ran this many periods is one the
-// server does not run.
-constexpr jack_nframes_t kUnrunPeriods = 4;
-// Checks of the client's health (one a second) that find the server's frame counter where it was
+// A client in the graph that JACK has not run while the server ran its cycles, over this many
+// checks in a row and this long in all, is one the server does not run: a client ahead of it in
+// the graph that stalls for less (a host loading a plugin) only holds it up.
+constexpr int kUnrunChecks = 3;
+constexpr jack_time_t kUnrunUsecs = 3'000'000;
+// Checks of the client's health (one a second) in a row that find the server began no cycle
 // before the server is asked whether it is still there.
 constexpr int kFrozenChecks = 2;
 // Ports registered and connections taken off since the window thread last looked: far more than a
@@ -117,15 +119,25 @@ void JackClient::giveUp() {
 
 void JackClient::checkRunning() {
     if (lost()) return;
-    const jack_nframes_t frame = jack_last_frame_time(client_);
+    // JACK's frame time off the process thread runs on from the server's last cycle whether the
+    // server begins another or not: the time since that cycle began tells whether it began after
+    // the last check.
+    const jack_time_t now = jack_get_time();
+    const jack_time_t sinceCycle = jack_time_t{jack_frames_since_cycle_start(client_)} * 1'000'000 /
+                                   jack_get_sample_rate(client_);
+    const bool serverRan = now - sinceCycle > health_.checkedAt;
     const uint64_t cycles = cycles_.load(std::memory_order_acquire);
-    if (frame != health_.frame) {
-        health_.frozenChecks = 0;
-        if (!active_ || cycles != health_.cycles) {
-            health_.ranAt = frame;
-        } else if (frame - health_.ranAt >= kUnrunPeriods * jack_get_buffer_size(client_)) {
+    if (!serverRan || !active_ || cycles != health_.cycles) {
+        health_.unrunChecks = 0;
+    } else {
+        // It has run no cycle since the last check at least.
+        if (health_.unrunChecks++ == 0) health_.unrunSince = health_.checkedAt;
+        if (health_.unrunChecks >= kUnrunChecks && now - health_.unrunSince >= kUnrunUsecs) {
             giveUp();
         }
+    }
+    if (serverRan) {
+        health_.frozenChecks = 0;
     } else if (++health_.frozenChecks >= kFrozenChecks) {
         health_.frozenChecks = 0;
         // Its answer, not its frame counter, tells whether the server is there.
@@ -137,7 +149,7 @@ void JackClient::checkRunning() {
         });
         if (answered == false) giveUp();
     }
-    health_.frame = frame;
+    health_.checkedAt = now;
     health_.cycles = cycles;
 }
 
@@ -252,15 +264,17 @@ void JackClient::closeInput(int slot) {
     ins_[slot].queue.store(nullptr, std::memory_order_release);
     const uint64_t cycle = cycles_.load(std::memory_order_acquire);
     // A cycle that began before the store has ended once two more have begun.
-    waitBriefly([&] { return lost() || cycles_.load(std::memory_order_acquire) >= cycle + 2; });
+    // Lost or not: JACK may still run the client, and the queue's owner frees it once this
+    // returns.
+    waitBriefly([&] { return cycles_.load(std::memory_order_acquire) >= cycle + 2; });
     ports_.close(kFirstInPort + static_cast<std::size_t>(slot));
     deactivateWhenIdle();
 }
 
 bool JackClient::activate() {
     if (active_ || lost()) return active_;
-    health_.ranAt = jack_last_frame_time(client_);
-    health_.cycles = cycles_.load(std::memory_order_acquire);
+    // It ran no cycle before: its health counts from here.
+    health_ = {.checkedAt = jack_get_time(), .cycles = cycles_.load(std::memory_order_acquire)};
     // A server that refuses it part way may never run it: a new client is made at the next look.
     if (request<int>([c = client_] { return jack_activate(c); }) != 0) {
         giveUp();

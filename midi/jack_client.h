@@ -64,9 +64,9 @@ public:
     // callback until then. The ports still open on it go on dropping what they are given until
     // they close.
     static void retire(std::shared_ptr<JackClient> client);
-    // Window thread, about once a second: a client in the graph that JACK has not run for a few
-    // of the server's periods, or whose server's frame counter stood still and which no longer
-    // answers, is lost.
+    // Window thread, about once a second: a client in the graph that JACK has not run while the
+    // server ran its cycles, over a few checks in a row and 3 s at least, or whose server began no
+    // cycle over a few checks and no longer answers, is lost.
     void checkRunning();
 
     bool lost() const { return lost_.load(std::memory_order_acquire); }
@@ -257,12 +257,15 @@ private:
     // The window thread's alone.
     bool active_ = false;
     bool staying_ = false;
-    // What the last check of the client's health read.
+    // What the last check of the client's health, or its activation, found; times on JACK's
+    // clock.
     struct Health {
-        jack_nframes_t frame = 0;  // the server's frame counter
-        uint64_t cycles = 0;       // the client's
-        jack_nframes_t ranAt = 0;  // the server's frame when the client last ran or needed not
-        int frozenChecks = 0;      // checks in a row that found the server's frame where it was
+        jack_time_t checkedAt = 0;
+        uint64_t cycles = 0;  // the client's
+        // Checks in a row that found the server running and the client not, since unrunSince.
+        int unrunChecks = 0;
+        jack_time_t unrunSince = 0;
+        int frozenChecks = 0;  // checks in a row that found the server had begun no cycle
     } health_;
     // Guards the output slots' devices for the notification thread, and the port names it
     // gathers for the window thread.

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -141,6 +142,30 @@ TEST(JackMidiSystem, ADeviceThatIsBothOutputsIsReachedFromTheSequencersPortOnce)
     EXPECT_EQ(receiver.messages(), (std::vector<MessageBytes>{{0x90, 60, 100}, {0xF8}}));
 }
 
+// The program's client, its input fed by "feeding:out" and its sequencer port open to the
+// receiver, counting its losses.
+struct FedClient {
+    FedClient() {
+        midi.setConnectionListener(&losses);
+        input = midi.openInput("feeding:out", queue);
+        port = openReceiverPort(midi);
+    }
+    ~FedClient() {
+        input.reset();
+        port.reset();
+        midi.setConnectionListener(nullptr);
+    }
+    FedClient(const FedClient&) = delete;
+    FedClient& operator=(const FedClient&) = delete;
+
+    JackSender feeding{true, "feeding"};
+    JackMidiSystem midi;
+    LossCount losses;
+    MidiInputQueue queue;
+    std::unique_ptr<MidiInputConnection> input;
+    std::unique_ptr<MidiOutPort> port;
+};
+
 // JACK stops running the program's client while its server runs on (a stand-in: the client's
 // input is fed by a sender whose callback does not return, so that JACK never gets to the
 // client). The connection watch's check, once a second, finds it: the listener hears of a loss,
@@ -178,10 +203,15 @@ TEST(JackMidiSystem, AClientJackDoesNotRunIsReplacedAndPlays) {
     expectReplacementUnderItsName(port, midi, receiver, feeding);
 }
 
-// Sends the server SIGSTOP, and SIGCONT when it goes.
+// Sends the server SIGSTOP, and SIGCONT when it goes. The signal stops the server a little after
+// it is sent, time enough for it to answer a request: the stop is waited for.
 class StoppedServer {
 public:
-    explicit StoppedServer(const JackServer& server) : pid_(server.pid()) { kill(pid_, SIGSTOP); }
+    explicit StoppedServer(const JackServer& server) : pid_(server.pid()) {
+        kill(pid_, SIGSTOP);
+        siginfo_t stopped{};
+        waitid(P_PID, static_cast<id_t>(pid_), &stopped, WSTOPPED);
+    }
     ~StoppedServer() { kill(pid_, SIGCONT); }
     StoppedServer(const StoppedServer&) = delete;
     StoppedServer& operator=(const StoppedServer&) = delete;
@@ -227,6 +257,89 @@ TEST(JackMidiSystem, AServerThatStopsAnsweringIsALoss) {
     ASSERT_NE(port, nullptr);
     EXPECT_LT(windowCall.longest(), kLongestWait) << windowCall.longest().count() << " ms";
     expectReplacementUnderItsName(port, midi, receiver, probe);
+}
+
+// A client ahead of the program's in JACK's graph (one that feeds its input) stalls, as a host
+// loading a plugin does, and JACK runs nothing behind it meanwhile. The connection watch's check
+// (here four times a second, more often than the watch) takes a stall of 1.5 s for no loss: the
+// client stays, and with it a patchbay's connection of its port. One of 4 s is a loss, once.
+TEST(JackMidiSystem, AClientHeldUpForLessThan3SecondsIsNoLoss) {
+    using std::chrono::milliseconds;
+    const JackServer server;
+    const JackReceiver receiver;
+    const JackReceiver patched(4096, "patched");
+    struct Case {
+        milliseconds held;
+        int losses;
+    };
+    for (const Case c : {Case{milliseconds(1500), 0}, Case{milliseconds(4000), 1}}) {
+        SCOPED_TRACE(c.held.count());
+        FedClient fed;
+        ASSERT_NE(fed.input, nullptr);
+        ASSERT_NE(fed.port, nullptr);
+        patched.connectFrom("Kelmora:out 1");
+        const auto check = [&](milliseconds during) {
+            const auto end = std::chrono::steady_clock::now() + during;
+            while (std::chrono::steady_clock::now() < end) {
+                fed.midi.awaitDevices(false);
+                std::this_thread::sleep_for(milliseconds(250));
+            }
+        };
+        fed.feeding.holdCycles(true);
+        check(c.held);
+        fed.feeding.holdCycles(false);
+        check(milliseconds(1000));
+        EXPECT_EQ(fed.losses.count, c.losses);
+        if (c.losses == 0) {
+            EXPECT_EQ(fed.feeding.connectionsOf("Kelmora:out 1"),
+                      (std::vector<std::string>{"patched:in", "receiver:in"}));
+        }
+    }
+}
+
+// Holds JACK's process thread where the queue tells of the first message, as a slow listener
+// would, for less than a closing waits on a client JACK does not run.
+class HoldingListener : public MidiInputListener {
+public:
+    void messagesWaiting() override {
+        if (!told.exchange(true)) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::atomic<bool> told{false};
+};
+
+// An input closed on a lost client that JACK still runs (a request went unanswered while the
+// server was stopped, and the server went on) returns only once the cycle delivering to its queue
+// has ended: its owner may free the queue right after, and nothing writes to it any more.
+TEST(JackMidiSystem, ClosingAnInputOfALostClientWaitsForTheCycleInFlight) {
+    const JackServer server;
+    const JackReceiver receiver;
+    JackSender keys;
+    JackMidiSystem midi;
+    LossCount losses;
+    midi.setConnectionListener(&losses);
+    MidiInputQueue queue;
+    HoldingListener holding;
+    queue.setDelivering(true);
+    queue.setEvents(true);
+    queue.setListener(&holding);
+    std::unique_ptr<MidiInputConnection> input = midi.openInput(JackSender::kPortName, queue);
+    ASSERT_NE(input, nullptr);
+    {
+        const StoppedServer stopped(server);
+        EXPECT_EQ(openReceiverPort(midi), nullptr);
+    }
+    ASSERT_EQ(losses.count, 1);
+    // Both in one cycle, the second delivered after the listener has held it.
+    keys.holdCycles(true);
+    keys.send({0x90, 60, 100});
+    keys.send({0x80, 60, 0});
+    keys.holdCycles(false);
+    ASSERT_TRUE(waitUntil([&] { return holding.told.load(); }));
+    input.reset();
+    const int closed = queue.count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(queue.count(), closed) << "written after the input closed";
+    midi.setConnectionListener(nullptr);
 }
 
 // The program ends while its JACK server answers nothing (stopped): closing the ports and the
