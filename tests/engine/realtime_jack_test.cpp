@@ -20,7 +20,9 @@
 #include "jack_server.h"
 #include "jack_worker.h"
 #include "midi/input_queue.h"
+#include "midi/jack_placement.h"
 #include "midi/jack_system.h"
+#include "midi/monotonic_clock.h"
 #include "notification_pump.h"
 #include "reference_playback.h"
 
@@ -123,6 +125,19 @@ private:
     pid_t pid_;
 };
 
+// Whether JACK's driver, since `sinceNs`, woke up for a cycle so late that a message placed in it
+// would have missed its time (missedItsTime()): the program then leaves out what was due.
+bool serverStalledSince(const JackReceiver& receiver, int64_t sinceNs) {
+    const std::vector<JackReceiver::Cycle> cycles = receiver.cycles();
+    for (std::size_t i = 1; i < cycles.size(); ++i) {
+        const int64_t periodNs = static_cast<int64_t>(cycles[i].frame - cycles[i - 1].frame) *
+                                 1'000'000'000 / receiver.sampleRate();
+        const int64_t lateNs = cycles[i].wakeUpNs - cycles[i - 1].wakeUpNs - periodNs;
+        if (cycles[i].wakeUpNs > sinceNs && lateNs > kMissedNs) return true;
+    }
+    return false;
+}
+
 // What each run plays in: a server of its own, so that neither meets what the other left of
 // JACK's estimate, with a client in front of the receiver that works 0.3 to 2.5 ms in every cycle.
 struct WorkingServer {
@@ -131,8 +146,9 @@ struct WorkingServer {
 };
 
 // Plays the two bars and checks them; `estimateAgreed` tells whether any message was measured,
-// without which no placement on JACK's axis can be.
-void playTwoBarsOnTheFrameGrid(bool& estimateAgreed) {
+// without which no placement on JACK's axis can be, and `stalled` whether the server stalled
+// while playing, which leaves out messages: then nothing is checked.
+void playTwoBarsOnTheFrameGrid(bool& estimateAgreed, bool& stalled) {
     const WorkingServer server;
     const JackReceiver receiver;
     ASSERT_EQ(receiver.sampleRate(), 48000u);
@@ -148,11 +164,14 @@ void playTwoBarsOnTheFrameGrid(bool& estimateAgreed) {
     ASSERT_EQ(engine.OpenMidiPort32(JackReceiver::kPortName), 1);
     loadBusyPattern(engine);
     engine.SetKelmoraTempo32(kTempo);
+    const int64_t startedNs = monotonicNs();
     engine.StartKelmoraTimer32(20, 0);
     ASSERT_TRUE(pumpUntil(engine, [&] { return steps.steps >= kStepsPlayed; }));
     engine.StopKelmoraTimer32();
 
     ASSERT_TRUE(waitUntil([&] { return hasStop(receiver.messages()); }));
+    stalled = serverStalledSince(receiver, startedNs);
+    if (stalled) return;
     const int ticks = clockCount(receiver.messages());
     EXPECT_GE(ticks, kStepsPlayed * 6);
     const Playback expected =
@@ -201,14 +220,22 @@ TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInputOnTheFrameGrid) {
     // wakes the dummy driver late): a run where it never did is excused, and tried once more,
     // when right after it the estimate does not agree without the program's client either; when
     // it does, the program's client is what upset it.
+    // So is a server that stalls for longer than a message may be late (a busy machine that
+    // does not schedule it in real time): the run is tried once more.
+    bool stalled = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool estimateAgreed = false;
-        playTwoBarsOnTheFrameGrid(estimateAgreed);
+        playTwoBarsOnTheFrameGrid(estimateAgreed, stalled);
         if (HasFailure() || estimateAgreed) return;
+        if (stalled) continue;
         ASSERT_FALSE(estimateAgreesWithoutTheProgram())
             << "JACK's estimate agreed with the driver's wake-up in no two cycles in a row that "
                "carried a message while the program played, but did right after, with a plain "
                "sender of the same clock in the program's place";
+    }
+    if (stalled) {
+        GTEST_SKIP() << "the JACK server stalled for longer than a message may be late in both "
+                        "runs: this machine is too busy to play two bars whole";
     }
     GTEST_SKIP() << "JACK's estimate agreed with the driver's wake-up in no two cycles in a row "
                     "that carried a message, with the program and without it: this machine is "

@@ -90,7 +90,7 @@ TEST(JackPlacement, AMessageMissesItsTimeOnlyWhenFurtherBehindThanAHeldUpCycle) 
     const JackCycle cycle{kFrames, 1'000'000'000, kPeriodNs, kPeriodNs};
     constexpr int64_t frameZero = 1'000'000'000 - kPeriodNs;
     EXPECT_FALSE(missedItsTime(frameZero + 1'000'000, cycle));
-    EXPECT_FALSE(missedItsTime(frameZero - 15'000'000, cycle));
+    EXPECT_FALSE(missedItsTime(frameZero - 25'000'000, cycle));
     EXPECT_FALSE(missedItsTime(frameZero - kMissedNs, cycle));
     EXPECT_TRUE(missedItsTime(frameZero - kMissedNs - 1, cycle));
     EXPECT_TRUE(missedItsTime(frameZero - 2'600'000'000, cycle));
