@@ -31,7 +31,7 @@
 // the clock thread has taken it and given back the port it replaces, which is destroyed here. The
 // notes still sounding on a port are ended through it before it goes. Before each tick, and while
 // stopped before the commands, the clock thread asks each port whether its device was connected
-// again (MidiOutPort::takeRejoined()), so that the core brings it in step.
+// again or missed messages (MidiOutPort::takeRejoined()), so that the core brings it in step.
 //
 // Clock thread -> window thread: notifications go into a fixed-size ring, and notificationFd()
 // becomes readable when the ring goes from empty to non-empty. The window thread then calls

@@ -44,6 +44,10 @@ std::vector<std::string> connectionsOf(const jack_port_t* port) {
     return connected;
 }
 
+std::span<const uint8_t> bytesOf(const JackClient::Stamped& message) {
+    return {message.bytes.data(), message.size};
+}
+
 bool connectedTo(const jack_port_t* port, const std::string& device) {
     const std::vector<std::string> connected = connectionsOf(port);
     return std::ranges::find(connected, device) != connected.end();
@@ -567,9 +571,10 @@ bool JackClient::Reach::plays(const Stamped& message) const {
     return !message.rejoins.has_value() || others() || connected();
 }
 
-const JackClient::Stamped* JackClient::Sender::next(const Reach& reach) {
+const JackClient::Stamped* JackClient::Sender::next(const Reach& reach,
+                                                    const SoundingNotes& sounding) {
     for (const Stamped* m = ring.front(); m != nullptr; m = ring.front()) {
-        if (!reach.stale(*m)) return m;
+        if (!reach.stale(*m) || sounding.ends(bytesOf(*m))) return m;
         Stamped stale;
         ring.pop(stale);
     }
@@ -577,14 +582,15 @@ const JackClient::Stamped* JackClient::Sender::next(const Reach& reach) {
 }
 
 void JackClient::writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
-    const Reach reach{out.reach.load(std::memory_order_acquire)};
+    Reach reach{out.reach.load(std::memory_order_acquire)};
+    bool fellBehind = false;
     jack_nframes_t last = 0;
     for (;;) {
         Sender* earliest = nullptr;
         const Stamped* head = nullptr;
         for (Sender& s : out.senders) {
             if (s.state.load(std::memory_order_acquire) == SenderState::free) continue;
-            const Stamped* m = s.next(reach);
+            const Stamped* m = s.next(reach, out.sounding);
             if (m != nullptr && (head == nullptr || m->ns < head->ns)) {
                 earliest = &s;
                 head = m;
@@ -593,11 +599,23 @@ void JackClient::writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
         if (earliest == nullptr) break;
         const int64_t frame = frameOf(head->ns, c);
         if (frame >= c.frames) break;
-        if (reach.plays(*head)) {
-            if (frame < 0) reports_.late.fetch_add(1, std::memory_order_relaxed);
+        const bool missed = head->rejoins.has_value() && missedItsTime(head->ns, c);
+        if (missed && !fellBehind) {
+            // Once a cycle, in the word the cycle goes on with: what the senders handed over
+            // before is stale from here on.
+            fellBehind = true;
+            reach = Reach{out.reach.fetch_add(Reach::kRejoin, std::memory_order_acq_rel) +
+                          Reach::kRejoin};
+        }
+        const std::span<const uint8_t> bytes = bytesOf(*head);
+        const bool plays = (!missed && reach.plays(*head)) || out.sounding.ends(bytes);
+        if (frame < 0 && (plays || missed)) reports_.late.fetch_add(1, std::memory_order_relaxed);
+        if (plays) {
             // JACK takes a port's events in time order only.
             last = std::max(last, static_cast<jack_nframes_t>(std::max<int64_t>(frame, 0)));
-            if (jack_midi_event_write(buffer, last, head->bytes.data(), head->size) != 0) {
+            if (jack_midi_event_write(buffer, last, bytes.data(), bytes.size()) == 0) {
+                out.sounding.played(bytes);
+            } else {
                 reports_.dropped.fetch_add(1, std::memory_order_relaxed);
             }
         }

@@ -20,6 +20,7 @@
 #include "jack_server_calls.h"
 #include "midi_system.h"
 #include "realtime_ring.h"
+#include "sounding_notes.h"
 
 namespace kelmora {
 
@@ -90,7 +91,8 @@ public:
     // first when it is idle (a connection someone else made is taken as it is); -1s when it
     // carries its role to another device or does not connect.
     std::pair<int, int> openSender(const std::string& device, OutRole role);
-    // How many times the slot's port went from not connected to connected to its device.
+    // How many times the slot's port went from not connected to connected to its device, or
+    // fell behind (Reach).
     uint32_t rejoins(int slot) const;
     void send(int slot, int sender, const Stamped& message);
     // What the sender still holds goes out first; the last sender of a port ends the port's
@@ -113,7 +115,9 @@ private:
     // (OutSlot::reach) that each cycle reads once, so that nothing in it is older than the rest:
     // whether the port is connected to its device, whether it is connected to other ports too
     // (a patchbay's fan-out), and how many times it went from not connected to connected to its
-    // device since it was first connected, whoever connected it (markConnected()).
+    // device since it was first connected, whoever connected it (markConnected()), or fell behind:
+    // a cycle found timed messages that had missed their time (missedItsTime(): a server that
+    // stalled), which are not played, and the device is brought in step as after a rejoin.
     struct Reach {
         static constexpr uint64_t kConnected = 1;
         static constexpr uint64_t kOthers = 2;
@@ -138,8 +142,9 @@ private:
         RealtimeRing<Stamped> ring{kRingMessages};
         std::atomic<SenderState> state{SenderState::free};
 
-        // JACK's process thread: the first message that `reach` does not drop unplayed.
-        const Stamped* next(const Reach& reach);
+        // JACK's process thread: the first message that `reach` does not drop unplayed, or that
+        // ends a note the port left sounding.
+        const Stamped* next(const Reach& reach, const SoundingNotes& sounding);
     };
 
     struct OutSlot {
@@ -148,10 +153,11 @@ private:
         // window thread under the names lock.
         std::string device;
         std::array<Sender, kSendersPerPort> senders;
-        // Written off the process thread only: by the window thread where it connects and
-        // disconnects, and by JACK's notification thread.
+        // Written by the window thread where it connects and disconnects, by JACK's
+        // notification thread, and by the process thread when the port fell behind.
         std::atomic<uint64_t> reach{0};
         static_assert(std::atomic<uint64_t>::is_always_lock_free);
+        SoundingNotes sounding;  // what the port played: the process thread's alone
     };
 
     struct InSlot {
@@ -236,6 +242,11 @@ private:
     // its queue. What plays reaches every connection of the port, its device's and any a
     // patchbay made:
     // - A message sent at once (send()) always plays.
+    // - A timed message that missed its time (missedItsTime(): the server stalled, or its
+    //   sender did) does not play, and the port falls behind: a rejoin is counted, in the Reach
+    //   the cycle goes on with, so that the sender brings the device in step (Stop, then Song
+    //   Position Pointer and Continue) and, while the device is all the port reaches, what it
+    //   handed over before is dropped as after a rejoin.
     // - While the port has other connections than its device, every message plays: they lose
     //   nothing while the device's connection is off. A device that comes back beside them may
     //   hear a few messages handed over before its rejoin ahead of its Stop.
@@ -245,7 +256,10 @@ private:
     //   device that came back hears first; and one due while the port is not marked connected to
     //   its device is dropped, as JACK may run a cycle on the graph that connects it again
     //   before the rejoin is counted, which would play what was handed over before it.
-    // A message that finds no room in JACK's buffer is dropped and counted.
+    // - But the note-off of a note the port played is never dropped: late, it ends the note
+    //   rather than leave it sounding.
+    // One played after its frame goes at the cycle's start; it and one that missed its time are
+    // counted late. A message that finds no room in JACK's buffer is dropped and counted.
     static int process(jack_nframes_t frames, void* arg);
     JackCycle cycle(jack_nframes_t frames);
     void writeDue(OutSlot& out, void* buffer, const JackCycle& c);

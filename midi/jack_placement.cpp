@@ -32,4 +32,9 @@ int64_t frameOf(int64_t ns, const JackCycle& c) {
     return std::llround(offset);
 }
 
+bool missedItsTime(int64_t ns, const JackCycle& c) {
+    // Unknown: everything goes at once.
+    return c.lengthNs != 0 && c.startNs - (ns + c.delayNs) > kMissedNs;
+}
+
 }  // namespace kelmora

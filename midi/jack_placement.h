@@ -53,4 +53,14 @@ JackCycle placeCycle(int64_t frames, int64_t sampleRate,
 // when it belongs to a later cycle, below 0 when it belonged to an earlier one.
 int64_t frameOf(int64_t ns, const JackCycle& c);
 
+// How far behind its place a timed message may still play, at the start of the cycle: more than
+// the cycles a busy machine holds up lose (tens of milliseconds for a server without real-time
+// scheduling), which cost less that way than bringing the device in step, and no more than three
+// clocks and one step's notes at the fastest tempo (a clock every 10.4 ms at 240 BPM), so that a
+// server that stalled for longer plays no heap of what was due meanwhile.
+inline constexpr int64_t kMissedNs = 30'000'000;
+
+// Whether a message due at `ns` is further behind its place in cycle `c` than kMissedNs.
+bool missedItsTime(int64_t ns, const JackCycle& c);
+
 }  // namespace kelmora

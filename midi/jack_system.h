@@ -27,7 +27,10 @@ class JackClient;
 // with the driver's wake-up for the cycle, else from the wake-up itself (jack_placement.h), so
 // that where the callback runs in the graph, and how late, moves nothing. Ports take messages up
 // to leadNs() before their time; one that comes too late for its frame goes at the start of the
-// next cycle and is counted.
+// next cycle and is counted. One that missed its time by more than kMissedNs (a server that
+// stalled) is counted and not played, but for the note-off of a note the port played; the port
+// then answers takeRejoined() with true, as after a rejoin, so that its sender brings the device
+// in step.
 //
 // Input. Arriving messages go to the queue's receive() on JACK's process thread.
 //
@@ -70,7 +73,8 @@ public:
     bool connected();
     // Messages dropped so far for want of room (or of a server), over every connection.
     uint64_t droppedMessages() const;
-    // Messages that came too late for their frame so far.
+    // Messages that came too late for their frame so far: played at a cycle's start, or not at all
+    // when they missed their time (a server that stalled).
     uint64_t lateMessages() const;
     // Told when the server goes away, when another client's port appears, and when the graph
     // changes while a device waits for its client's activation.

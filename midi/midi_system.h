@@ -37,8 +37,9 @@ public:
     // 0 for a port that sends at once.
     virtual int64_t leadNs() const { return 0; }
     // Whether the device was connected again (it went away and came back, or its connection was
-    // put back) since the last call, so that the sender can bring it in step; counted once per
-    // connection. The sending thread's: no lock, no wait. False for a port that cannot tell.
+    // put back), or missed messages handed over here (a server that stalled), since the last
+    // call, so that the sender can bring it in step; counted once per connection. The sending
+    // thread's: no lock, no wait. False for a port that cannot tell.
     virtual bool takeRejoined() { return false; }
 };
 

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -18,7 +20,9 @@
 #include "jack_server.h"
 #include "jack_worker.h"
 #include "midi/input_queue.h"
+#include "midi/jack_placement.h"
 #include "midi/jack_system.h"
+#include "midi/monotonic_clock.h"
 #include "notification_pump.h"
 #include "reference_playback.h"
 
@@ -75,6 +79,65 @@ std::vector<double> framesOffTheGrid(const JackReceiver& receiver) {
     return off;
 }
 
+bool isClock(const MessageBytes& m) {
+    return m == MessageBytes{0xF8};
+}
+
+bool isNoteOn(const MessageBytes& m) {
+    return m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] != 0;
+}
+
+// The notes, by channel and key, that `heard` starts and does not end.
+std::set<std::pair<int, int>> leftSounding(const std::vector<MessageBytes>& heard) {
+    std::set<std::pair<int, int>> sounding;
+    for (const MessageBytes& m : heard) {
+        if (m.size() != 3 || (m[0] & 0xE0) != 0x80) continue;
+        const std::pair<int, int> note{m[0] & 0x0F, m[1]};
+        if (isNoteOn(m)) {
+            sounding.insert(note);
+        } else {
+            sounding.erase(note);
+        }
+    }
+    return sounding;
+}
+
+// The most messages of a kind that one frame carries.
+int mostAtOneFrame(const std::vector<JackReceiver::Arrival>& arrivals,
+                   bool (*ofTheKind)(const MessageBytes&)) {
+    std::map<uint64_t, int> atFrame;
+    int most = 0;
+    for (const JackReceiver::Arrival& a : arrivals) {
+        if (ofTheKind(a.bytes)) most = std::max(most, ++atFrame[a.frame]);
+    }
+    return most;
+}
+
+// A process stopped (SIGSTOP) for as long as this lives, and going on again on every way out.
+class Stopped {
+public:
+    explicit Stopped(pid_t pid) : pid_(pid) { kill(pid_, SIGSTOP); }
+    ~Stopped() { kill(pid_, SIGCONT); }
+    Stopped(const Stopped&) = delete;
+    Stopped& operator=(const Stopped&) = delete;
+
+private:
+    pid_t pid_;
+};
+
+// Whether JACK's driver, since `sinceNs`, woke up for a cycle so late that a message placed in it
+// would have missed its time (missedItsTime()): the program then leaves out what was due.
+bool serverStalledSince(const JackReceiver& receiver, int64_t sinceNs) {
+    const std::vector<JackReceiver::Cycle> cycles = receiver.cycles();
+    for (std::size_t i = 1; i < cycles.size(); ++i) {
+        const int64_t periodNs = static_cast<int64_t>(cycles[i].frame - cycles[i - 1].frame) *
+                                 1'000'000'000 / receiver.sampleRate();
+        const int64_t lateNs = cycles[i].wakeUpNs - cycles[i - 1].wakeUpNs - periodNs;
+        if (cycles[i].wakeUpNs > sinceNs && lateNs > kMissedNs) return true;
+    }
+    return false;
+}
+
 // What each run plays in: a server of its own, so that neither meets what the other left of
 // JACK's estimate, with a client in front of the receiver that works 0.3 to 2.5 ms in every cycle.
 struct WorkingServer {
@@ -83,8 +146,9 @@ struct WorkingServer {
 };
 
 // Plays the two bars and checks them; `estimateAgreed` tells whether any message was measured,
-// without which no placement on JACK's axis can be.
-void playTwoBarsOnTheFrameGrid(bool& estimateAgreed) {
+// without which no placement on JACK's axis can be, and `stalled` whether the server stalled
+// while playing, which leaves out messages: then nothing is checked.
+void playTwoBarsOnTheFrameGrid(bool& estimateAgreed, bool& stalled) {
     const WorkingServer server;
     const JackReceiver receiver;
     ASSERT_EQ(receiver.sampleRate(), 48000u);
@@ -100,11 +164,14 @@ void playTwoBarsOnTheFrameGrid(bool& estimateAgreed) {
     ASSERT_EQ(engine.OpenMidiPort32(JackReceiver::kPortName), 1);
     loadBusyPattern(engine);
     engine.SetKelmoraTempo32(kTempo);
+    const int64_t startedNs = monotonicNs();
     engine.StartKelmoraTimer32(20, 0);
     ASSERT_TRUE(pumpUntil(engine, [&] { return steps.steps >= kStepsPlayed; }));
     engine.StopKelmoraTimer32();
 
     ASSERT_TRUE(waitUntil([&] { return hasStop(receiver.messages()); }));
+    stalled = serverStalledSince(receiver, startedNs);
+    if (stalled) return;
     const int ticks = clockCount(receiver.messages());
     EXPECT_GE(ticks, kStepsPlayed * 6);
     const Playback expected =
@@ -153,14 +220,22 @@ TEST(RealtimeEngineJack, PlaysTwoBarsToAJackMidiInputOnTheFrameGrid) {
     // wakes the dummy driver late): a run where it never did is excused, and tried once more,
     // when right after it the estimate does not agree without the program's client either; when
     // it does, the program's client is what upset it.
+    // So is a server that stalls for longer than a message may be late (a busy machine that
+    // does not schedule it in real time): the run is tried once more.
+    bool stalled = false;
     for (int attempt = 0; attempt < 2; ++attempt) {
         bool estimateAgreed = false;
-        playTwoBarsOnTheFrameGrid(estimateAgreed);
+        playTwoBarsOnTheFrameGrid(estimateAgreed, stalled);
         if (HasFailure() || estimateAgreed) return;
+        if (stalled) continue;
         ASSERT_FALSE(estimateAgreesWithoutTheProgram())
             << "JACK's estimate agreed with the driver's wake-up in no two cycles in a row that "
                "carried a message while the program played, but did right after, with a plain "
                "sender of the same clock in the program's place";
+    }
+    if (stalled) {
+        GTEST_SKIP() << "the JACK server stalled for longer than a message may be late in both "
+                        "runs: this machine is too busy to play two bars whole";
     }
     GTEST_SKIP() << "JACK's estimate agreed with the driver's wake-up in no two cycles in a row "
                     "that carried a message, with the program and without it: this machine is "
@@ -217,6 +292,62 @@ TEST(RealtimeEngineJack, AReceiverThatComesBackWhilePlayingJoinsInStep) {
     EXPECT_EQ(heard.size(), static_cast<std::size_t>(clockCount(heard)) + 3);
     EXPECT_EQ(steady.messages().size(),
               static_cast<std::size_t>(clockCount(steady.messages())) + 2);
+}
+
+// The JACK server stops for 2.6 s while playing (a machine that holds it up) and goes on: what
+// was due meanwhile reaches the receiver in no heap, no frame carrying more than a few clocks or
+// more note-ons than one did before the stall (a step's), and the receiver is brought in step as a
+// device that comes back: Stop, then Song Position Pointer and Continue at the 16th the run has
+// reached, as the time since the run's first clock counts it. No note it played is left sounding.
+TEST(RealtimeEngineJack, AServerThatStallsWhilePlayingSendsNoHeapAndBringsTheDeviceInStep) {
+    const JackServer server;
+    const JackReceiver receiver;
+    JackMidiSystem midi;
+    RealtimeEngine engine(midi);
+    ASSERT_EQ(engine.OpenMidiPort32(JackReceiver::kPortName), 1);
+    loadBusyPattern(engine);
+    engine.SetKelmoraTempo32(kTempo);
+    engine.StartKelmoraTimer32(20, 0);
+    ASSERT_TRUE(waitUntil([&] { return clockCount(receiver.messages()) >= 24; }));
+    const int stepNotes = mostAtOneFrame(receiver.arrivals(), isNoteOn);
+    ASSERT_GT(stepNotes, 0);
+    {
+        const Stopped stall(server.pid());
+        std::this_thread::sleep_for(std::chrono::milliseconds(2600));
+    }
+    // The first Song Position Pointer after a Stop.
+    const auto joinOf = [](const std::vector<MessageBytes>& heard) {
+        return std::find_if(std::ranges::find(heard, MessageBytes{0xFC}), heard.end(),
+                            [](const MessageBytes& m) { return m.size() == 3 && m[0] == 0xF2; });
+    };
+    const bool joined = waitUntil(
+        [&] {
+            const std::vector<MessageBytes> heard = receiver.messages();
+            return clockCount(std::vector<MessageBytes>(joinOf(heard), heard.end())) >= 24;
+        },
+        std::chrono::seconds(5));
+    const auto stops = [&] { return std::ranges::count(receiver.messages(), MessageBytes{0xFC}); };
+    const auto stopsBefore = stops();
+    engine.StopKelmoraTimer32();
+    // The run's Stop, with the note-offs of the stop.
+    ASSERT_TRUE(waitUntil([&] { return stops() > stopsBefore; }));
+
+    const std::vector<JackReceiver::Arrival> arrivals = receiver.arrivals();
+    EXPECT_LE(mostAtOneFrame(arrivals, isClock), 3);
+    EXPECT_LE(mostAtOneFrame(arrivals, isNoteOn), stepNotes);
+    std::vector<MessageBytes> heard;
+    for (const JackReceiver::Arrival& a : arrivals) heard.push_back(a.bytes);
+    EXPECT_EQ(leftSounding(heard), (std::set<std::pair<int, int>>{}));
+    ASSERT_TRUE(joined) << "no Song Position Pointer after a Stop";
+    const auto join = static_cast<std::size_t>(joinOf(heard) - heard.begin());
+    ASSERT_GE(heard.size(), join + 3);
+    EXPECT_EQ(heard[join + 1], MessageBytes{0xFB});
+    EXPECT_EQ(heard[join + 2], MessageBytes{0xF8});
+    const int position = heard[join][1] | heard[join][2] << 7;
+    const auto first = std::ranges::find_if(
+        arrivals, [](const JackReceiver::Arrival& a) { return isClock(a.bytes); });
+    const double ticks = static_cast<double>(arrivals[join + 2].heardNs - first->heardNs) / kTickNs;
+    EXPECT_NEAR(ticks, position * 6, 1.0) << "the 16th of the clock after Continue";
 }
 
 // A patchbay connects the program's output to a second synthesizer too, then takes the chosen

@@ -84,6 +84,20 @@ TEST(JackPlacement, PlacesAMessageAtItsFrameOnePeriodLater) {
     EXPECT_EQ(frameOf(0, JackCycle{kFrames, 1'000'000'000, 0, 0}), 0);      // no rate: at once
 }
 
+// A message whose place has passed still plays, at the cycle's start, when all it missed is a cycle
+// that a busy graph held up; one from further back, as a server that stalled leaves them, does not.
+TEST(JackPlacement, AMessageMissesItsTimeOnlyWhenFurtherBehindThanAHeldUpCycle) {
+    const JackCycle cycle{kFrames, 1'000'000'000, kPeriodNs, kPeriodNs};
+    constexpr int64_t frameZero = 1'000'000'000 - kPeriodNs;
+    EXPECT_FALSE(missedItsTime(frameZero + 1'000'000, cycle));
+    EXPECT_FALSE(missedItsTime(frameZero - 25'000'000, cycle));
+    EXPECT_FALSE(missedItsTime(frameZero - kMissedNs, cycle));
+    EXPECT_TRUE(missedItsTime(frameZero - kMissedNs - 1, cycle));
+    EXPECT_TRUE(missedItsTime(frameZero - 2'600'000'000, cycle));
+    // No rate: everything goes at once.
+    EXPECT_FALSE(missedItsTime(0, JackCycle{kFrames, 1'000'000'000, 0, 0}));
+}
+
 // The driver wakes up every period on the monotonic clock while JACK's estimate of the cycles'
 // starts wanders off by up to 191 ms late and 58 ms early and back, as it does for seconds after
 // an overrun. A message every millisecond, handed over 10 ms ahead, goes out in the first cycle
