@@ -50,12 +50,16 @@ bool connectedTo(const jack_port_t* port, const std::string& device) {
 }  // namespace
 
 template <typename Done>
-void JackClient::waitBriefly(Done done) const {
+void JackClient::waitForCycles(Done done, std::chrono::steady_clock::duration bound) const {
+    uint64_t seen = cycles_.load(std::memory_order_acquire);
+    if (seen == stalledAt_.load(std::memory_order_acquire)) return;
     const auto start = std::chrono::steady_clock::now();
     auto lastCycle = start;
-    uint64_t seen = cycles_.load(std::memory_order_acquire);
-    for (auto now = start; !done() && now - start < kCloseWait && now - lastCycle < kStall;
-         now = std::chrono::steady_clock::now()) {
+    for (auto now = start; !done() && now - start < bound; now = std::chrono::steady_clock::now()) {
+        if (now - lastCycle >= kStall) {
+            stalledAt_.store(seen, std::memory_order_release);
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const uint64_t cycles = cycles_.load(std::memory_order_acquire);
         if (cycles != seen) {
@@ -63,6 +67,22 @@ void JackClient::waitBriefly(Done done) const {
             lastCycle = now;
         }
     }
+}
+
+template <typename Done>
+void JackClient::waitBriefly(Done done) {
+    calls_.allowance().spend(
+        kCloseWait, [&](std::chrono::steady_clock::duration bound) { waitForCycles(done, bound); });
+}
+
+template <typename Request>
+void JackClient::post(Request request) {
+    if (lost()) return;
+    calls_.post([request] {
+        HeldJackLines held;
+        request();
+        printJackLines(held.take());
+    });
 }
 
 template <typename R, typename Request>
@@ -265,10 +285,9 @@ void JackClient::closeInput(int slot) {
     waitBriefly([&] { return lost() || cycles_.load(std::memory_order_acquire) >= cycle + 2; });
     // A device that has gone took its connection with it.
     if (!lost() && listed(in.device)) {
-        request<int>(
-            [c = client_, from = in.device, to = std::string(jack_port_name(in.port.load()))] {
-                return jack_disconnect(c, from.c_str(), to.c_str());
-            });
+        post([c = client_, from = in.device, to = std::string(jack_port_name(in.port.load()))] {
+            jack_disconnect(c, from.c_str(), to.c_str());
+        });
     }
     in.device.clear();
     in.returned = false;
@@ -297,7 +316,7 @@ void JackClient::deactivateWhenIdle() {
         });
     if (!mayLeaveGraph(inUse, staying_, !inUse && !staying_ && anyConnection())) return;
     // Which would end every connection: there is none.
-    request<int>([c = client_] { return jack_deactivate(c); });
+    post([c = client_] { jack_deactivate(c); });
     active_ = false;
     for (OutSlot& out : outs_) setDevice(out, {});
 }
@@ -327,8 +346,9 @@ void JackClient::disconnectOut(OutSlot& out) {
     if (out.device.empty()) return;
     // Only the connection the program made: the port's others stay as a patchbay left them.
     if (!lost() && listed(out.device)) {
-        request<int>([c = client_, from = std::string(jack_port_name(out.port.load())),
-                      to = out.device] { return jack_disconnect(c, from.c_str(), to.c_str()); });
+        post([c = client_, from = std::string(jack_port_name(out.port.load())), to = out.device] {
+            jack_disconnect(c, from.c_str(), to.c_str());
+        });
     }
     forgetDevice(out);
 }
@@ -488,8 +508,9 @@ int JackClient::graphChanged(void* arg) {
     // would mark a connected device off, silencing it. Two of the client's own cycles after the
     // news, the change is in force.
     const uint64_t told = self->cycles_.load(std::memory_order_acquire);
-    self->waitBriefly(
-        [&] { return self->lost() || self->cycles_.load(std::memory_order_acquire) >= told + 2; });
+    self->waitForCycles(
+        [&] { return self->lost() || self->cycles_.load(std::memory_order_acquire) >= told + 2; },
+        kCloseWait);
     for (OutSlot& out : self->outs_) {
         self->followGraph(out);
         self->noteOthers(out);
