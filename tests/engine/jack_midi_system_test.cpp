@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -135,18 +134,6 @@ TEST(JackMidiSystem, AClientJackDoesNotRunIsReplacedAndPlays) {
     port.reset();
     midi.setConnectionListener(nullptr);
 }
-
-// Sends the server SIGSTOP, and SIGCONT when it goes.
-class StoppedServer {
-public:
-    explicit StoppedServer(const JackServer& server) : pid_(server.pid()) { kill(pid_, SIGSTOP); }
-    ~StoppedServer() { kill(pid_, SIGCONT); }
-    StoppedServer(const StoppedServer&) = delete;
-    StoppedServer& operator=(const StoppedServer&) = delete;
-
-private:
-    pid_t pid_;
-};
 
 // The server stops answering while the client is in the graph, and JACK tells the client
 // nothing (as when a server's refusals left it without notifications): the connection watch's

@@ -234,6 +234,14 @@ JackServer::~JackServer() {
     std::filesystem::remove(log_, ignored);
 }
 
+StoppedServer::StoppedServer(const JackServer& server) : pid_(server.pid()) {
+    kill(pid_, SIGSTOP);
+}
+
+StoppedServer::~StoppedServer() {
+    kill(pid_, SIGCONT);
+}
+
 std::vector<std::string> sharedMemoryFilesOfServer(pid_t pid) {
     const std::string server = serverName(pid);
     std::vector<std::string> files;
