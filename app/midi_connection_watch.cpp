@@ -53,6 +53,8 @@ void MidiConnectionWatch::handle() {
         kelmora::midiConnectionLost(core_);
         return;
     }
+    // The program's end under way connects and opens nothing.
+    if (core_.session.ending) return;
     // A device that came back, or a chosen one that did not open, is reached at once, while
     // playing too.
     system_.reconnectReturnedDevices();
@@ -62,7 +64,7 @@ void MidiConnectionWatch::handle() {
 bool MidiConnectionWatch::awaiting() const {
     const kelmora::Session& s = core_.session;
     // No output device chosen: MIDI is off by choice.
-    return s.midiUnopened != 0 && s.midiConfig.outDevice >= 0;
+    return !s.ending && s.midiUnopened != 0 && s.midiConfig.outDevice >= 0;
 }
 
 void MidiConnectionWatch::checkAwaited() {

@@ -11,7 +11,9 @@
 // Hands what the MIDI system tells on its own threads to the window thread: when the system goes
 // away (the JACK server stopped) playback stops and the user is told; when a device appears, the
 // devices in use that came back are connected again, and a chosen one that is not open is opened.
-// A loss wins over appearances told with it. The system's threads only bump an eventfd.
+// A loss wins over appearances told with it; once the program's end has begun (Session::ending),
+// nothing told stops it, and nothing is connected or opened. The system's threads only bump an
+// eventfd.
 //
 // While a chosen device is not open, the system is asked to keep listening (JACK keeps its client
 // in the graph, or reaches a server that came back), and the device is tried once a second; tries

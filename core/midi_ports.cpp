@@ -405,12 +405,23 @@ void chooseMidiDevice(Core& core, MidiSetupList list, const std::string& name) {
 
 void midiConnectionLost(Core& core) {
     Session& s = core.session;
+    // The window thread learns of a loss at the end of a wait for JACK, and a key pressed during
+    // that wait (File > Exit among them) was meant for the program as it was: a box first would
+    // take it.
+    core.pump.yield();
+    if (s.ending) return;
     if (s.bPlaying) core.panel.StopPlay();
     // The system tells of each loss once. Nothing to tell when no device was chosen.
     if (s.midiConfig.outDevice < 0) return;
     s.midiUnopened = chosenDevices(s.midiConfig);
     ++s.midiLosses;
     core.mainWindow.showMessageBox(kMidiLostWarning);
+}
+
+void beginProgramEnd(Core& core) {
+    Session& s = core.session;
+    s.ending = true;
+    if (s.bPlaying) core.panel.playButton();
 }
 
 void MidiMsgEnable(Core& core, bool enable) {

@@ -44,8 +44,14 @@ void openAppearedMidiDevices(Core& core);
 // ALSA the same unit under the client numbers it restarted with).
 void chooseMidiDevice(Core& core, MidiSetupList list, const std::string& name);
 // The MIDI system has gone away (the JACK server stopped): playback stops, the user is told once,
-// and the next Play opens the devices again.
+// and the next Play opens the devices again. What the user asked for before the window thread
+// learned of it (in a wait for JACK) goes first; once the program's end has begun, nothing
+// happens.
 void midiConnectionLost(Core& core);
+// The program's end has begun (its window closes, past the question to save): playback stops,
+// and a loss of the MIDI system learned from now on is told to nobody, so that the end goes on
+// whatever JACK does.
+void beginProgramEnd(Core& core);
 // Closes both output ports, the output control's device and the input; the filter stays as it
 // is.
 void closeMidiPorts(Core& core);

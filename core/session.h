@@ -41,6 +41,8 @@ struct Session {
     // Losses of the MIDI connection told to the user so far: a Play that was starting meanwhile
     // does not start.
     uint32_t midiLosses = 0;
+    // The program's end has begun (beginProgramEnd): nothing it learns of MIDI stops it.
+    bool ending = false;
 
     int16_t editSel = 0;  // module edited on the panel
     bool bDirty = false;

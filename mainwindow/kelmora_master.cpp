@@ -12,12 +12,12 @@
 #include <string_view>
 #include <utility>
 
+#include "calculator_window.h"
 #include "core/config_files.h"
 #include "core/engine_link.h"
 #include "core/midi_ports.h"
 #include "core/perf_record.h"
 #include "edit_pattern_commands.h"
-#include "calculator_window.h"
 #include "file_names.h"
 #include "initialize_commands.h"
 #include "knob_clipboard.h"
@@ -134,8 +134,8 @@ void KelmoraMaster::MDIForm_Load() {
     linkedEngine_ = &core_->engine;
     linkedEngine_->SetKelmoraHwnd32(this);
     // Once per run: the randomizers draw from it and nothing else seeds it.
-    core_->session.randomNumbers.seed(static_cast<uint64_t>(
-        std::chrono::system_clock::now().time_since_epoch().count()));
+    core_->session.randomNumbers.seed(
+        static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
     resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
     // Centred on its screen, which need not start at the desktop's origin.
     const QRect screenArea = screen()->geometry();
@@ -340,7 +340,7 @@ void KelmoraMaster::closeEvent(QCloseEvent* event) {
 
 bool KelmoraMaster::MDIForm_QueryUnload() {
     if (documents_->wannaSaveYourWorkCancel()) return false;
-    if (core_->session.bPlaying) core_->panel.playButton();
+    kelmora::beginProgramEnd(*core_);
     if (centralWidget() != nullptr) centralWidget()->hide();
     return true;
 }

@@ -56,12 +56,16 @@ bool connectedTo(const jack_port_t* port, const std::string& device) {
 }  // namespace
 
 template <typename Done>
-void JackClient::waitBriefly(Done done) const {
+void JackClient::waitForCycles(Done done, std::chrono::steady_clock::duration bound) const {
+    uint64_t seen = cycles_.load(std::memory_order_acquire);
+    if (seen == stalledAt_.load(std::memory_order_acquire)) return;
     const auto start = std::chrono::steady_clock::now();
     auto lastCycle = start;
-    uint64_t seen = cycles_.load(std::memory_order_acquire);
-    for (auto now = start; !done() && now - start < kCloseWait && now - lastCycle < kStall;
-         now = std::chrono::steady_clock::now()) {
+    for (auto now = start; !done() && now - start < bound; now = std::chrono::steady_clock::now()) {
+        if (now - lastCycle >= kStall) {
+            stalledAt_.store(seen, std::memory_order_release);
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         const uint64_t cycles = cycles_.load(std::memory_order_acquire);
         if (cycles != seen) {
@@ -69,6 +73,22 @@ void JackClient::waitBriefly(Done done) const {
             lastCycle = now;
         }
     }
+}
+
+template <typename Done>
+void JackClient::waitBriefly(Done done) {
+    calls_.allowance().spend(
+        kCloseWait, [&](std::chrono::steady_clock::duration bound) { waitForCycles(done, bound); });
+}
+
+template <typename Request>
+void JackClient::post(Request request) {
+    if (lost()) return;
+    calls_.post([request] {
+        HeldJackLines held;
+        request();
+        printJackLines(held.take());
+    });
 }
 
 template <typename R, typename Request>
@@ -291,7 +311,7 @@ bool JackClient::activate() {
 void JackClient::deactivateWhenIdle() {
     if (!active_ || lost() || !ports_.mayLeave(staying_)) return;
     // Which would end every connection: there is none.
-    request<int>([c = client_] { return jack_deactivate(c); });
+    post([c = client_] { jack_deactivate(c); });
     active_ = false;
 }
 
@@ -360,6 +380,8 @@ void JackClient::disconnect(std::size_t port, const std::string& device) {
         const std::lock_guard lock(names_);
         ownEnds_.push_back(ended);
     }
+    // Waited for, not posted: an opening that follows at once reads the graph, which must not
+    // show the connection about to end.
     const std::optional<int> answer =
         request<int>([c = client_, from = sending ? own : device, to = sending ? device : own] {
             return jack_disconnect(c, from.c_str(), to.c_str());
@@ -475,8 +497,9 @@ int JackClient::graphChanged(void* arg) {
     // would mark a connected device off, silencing it. Two of the client's own cycles after the
     // news, the change is in force.
     const uint64_t told = self->cycles_.load(std::memory_order_acquire);
-    self->waitBriefly(
-        [&] { return self->lost() || self->cycles_.load(std::memory_order_acquire) >= told + 2; });
+    self->waitForCycles(
+        [&] { return self->lost() || self->cycles_.load(std::memory_order_acquire) >= told + 2; },
+        kCloseWait);
     for (OutSlot& out : self->outs_) {
         self->followGraph(out);
         self->noteOthers(out);

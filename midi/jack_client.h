@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -175,9 +176,17 @@ private:
     // that has gone.
     template <typename R, typename Request>
     std::optional<R> request(Request request);
-    // Until `done`, for kCloseWait at most, and while JACK runs the client's cycles.
+    // A request whose answer nobody reads: queued, not waited for (nothing for a lost client).
+    // JACK's lines on it are printed once it is over.
+    template <typename Request>
+    void post(Request request);
+    // Until `done`, for `bound` at most, and while JACK runs the client's cycles: once a wait
+    // found none run for kStall, the later ones return at once until one runs.
     template <typename Done>
-    void waitBriefly(Done done) const;
+    void waitForCycles(Done done, std::chrono::steady_clock::duration bound) const;
+    // The window thread's: for kCloseWait at most, from its allowance.
+    template <typename Done>
+    void waitBriefly(Done done);
 
     // In JACK's graph only while a port is in use or has a connection: JACK would otherwise wake
     // an idle client, one that only reads the device lists, every period. Leaving the graph ends
@@ -296,6 +305,8 @@ private:
     std::atomic<bool> awaitingGraph_{false};
     std::atomic<bool> lost_{false};
     std::atomic<uint64_t> cycles_{0};
+    // The count of cycles at which a wait last found JACK running none for kStall; none at first.
+    mutable std::atomic<uint64_t> stalledAt_{UINT64_MAX};
     std::array<OutSlot, kOutPorts> outs_;
     std::array<InSlot, kInPorts> ins_;
     ClientPorts ports_{*this};  // the window thread's

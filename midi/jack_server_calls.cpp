@@ -13,8 +13,11 @@ JackServerCalls::~JackServerCalls() {
         std::unique_lock lock(queue_->mutex);
         queue_->stop = true;
         queue_->posted.notify_all();
-        const auto dry = [&] { return queue_->requests.empty() && !queue_->running; };
-        done = !queue_->jammed && queue_->answered.wait_for(lock, kAnswerWait, dry);
+        const auto dry = [&](WaitAllowance::Clock::duration bound) {
+            return queue_->answered.wait_for(
+                lock, bound, [&] { return queue_->requests.empty() && !queue_->running; });
+        };
+        done = !queue_->jammed && allowance_.spend(kAnswerWait, dry);
     }
     // The thread keeps the queue alive while a request it runs has not returned.
     if (done) {

@@ -9,13 +9,17 @@
 #include <optional>
 #include <thread>
 
+#include "wait_allowance.h"
+
 namespace kelmora {
 
 // Runs the requests to a JACK server on a thread of their own, one at a time in the order they
 // were made, so that a server that does not answer (stopped, hung, or one that lost track of the
-// client) keeps no caller waiting longer than kAnswerWait: JACK's requests wait for the server's
-// answer without end. A request left unanswered goes on waiting on that thread, and those made
-// after it are queued behind it without waiting at all, until it returns.
+// client) keeps no caller waiting long: JACK's requests wait for the server's answer without end.
+// The caller, the window thread, waits for JACK from one allowance (allowance()) of kAnswerWait,
+// which its waits for the client's cycles draw on too: one action keeps it about a second at
+// most, however many requests it makes. A request left unanswered goes on waiting on that
+// thread, and those made after it are queued behind it without waiting at all, until it returns.
 class JackServerCalls {
 public:
     static constexpr std::chrono::milliseconds kAnswerWait{1000};
@@ -37,8 +41,10 @@ public:
             queue->answered.notify_all();
         });
         std::unique_lock lock(queue_->mutex);
-        if (queue_->jammed ||
-            !queue_->answered.wait_for(lock, kAnswerWait, [&] { return answer->has_value(); })) {
+        const auto answered = [&](WaitAllowance::Clock::duration bound) {
+            return queue_->answered.wait_for(lock, bound, [&] { return answer->has_value(); });
+        };
+        if (queue_->jammed || !allowance_.spend(kAnswerWait, answered)) {
             queue_->jammed = true;
             return std::nullopt;
         }
@@ -48,6 +54,8 @@ public:
     void post(std::function<void()> request);
     // Whether a request outlived its wait and has not returned yet.
     bool jammed() const;
+    // The caller's, for every wait of its for JACK.
+    WaitAllowance& allowance() { return allowance_; }
 
 private:
     struct Queue {
@@ -61,6 +69,7 @@ private:
     };
     static void work(const std::shared_ptr<Queue>& queue);
 
+    WaitAllowance allowance_{kAnswerWait};
     std::shared_ptr<Queue> queue_;
     std::thread worker_;
 };

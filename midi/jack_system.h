@@ -36,12 +36,13 @@ class JackClient;
 //
 // The server going away: the listener is told, what is sent from then on is dropped, and the
 // next opening of a port or reading of a list connects to a server anew. So too when the server
-// does not answer a request within JackServerCalls::kAnswerWait, refuses the client's activation,
-// or, while it runs its cycles, does not run the client in its graph (checked at each
-// awaitDevices(), which the connection watch calls every second): no request to JACK keeps the
-// window thread, or the system's destruction, waiting longer than that. A device that goes away
-// and comes back under the same name (its client restarted) is connected again by
-// reconnectReturnedDevices(), which the window thread calls when the listener hears of a new port;
+// does not answer a request in time, refuses the client's activation, or, while it runs its
+// cycles, does not run the client in its graph (checked at each awaitDevices(), which the
+// connection watch calls every second): the window thread's waits for JACK, the system's
+// destruction included, draw on one allowance of JackServerCalls::kAnswerWait, so that no action
+// keeps it waiting much longer than that in all. A device that goes away and comes back under the
+// same name (its client restarted) is connected again by reconnectReturnedDevices(), which the
+// window thread calls when the listener hears of a new port;
 // a port that goes from not connected to connected to its device, whoever connects it, answers
 // takeRejoined() once with true. What the port plays reaches every connection made from it: while
 // it has connections to other ports than its device (a patchbay's), everything plays; while the

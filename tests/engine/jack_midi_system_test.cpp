@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -202,23 +201,6 @@ TEST(JackMidiSystem, AClientJackDoesNotRunIsReplacedAndPlays) {
     EXPECT_LT(windowCall.longest(), kLongestWait) << windowCall.longest().count() << " ms";
     expectReplacementUnderItsName(port, midi, receiver, feeding);
 }
-
-// Sends the server SIGSTOP, and SIGCONT when it goes. The signal stops the server a little after
-// it is sent, time enough for it to answer a request: the stop is waited for.
-class StoppedServer {
-public:
-    explicit StoppedServer(const JackServer& server) : pid_(server.pid()) {
-        kill(pid_, SIGSTOP);
-        siginfo_t stopped{};
-        waitid(P_PID, static_cast<id_t>(pid_), &stopped, WSTOPPED);
-    }
-    ~StoppedServer() { kill(pid_, SIGCONT); }
-    StoppedServer(const StoppedServer&) = delete;
-    StoppedServer& operator=(const StoppedServer&) = delete;
-
-private:
-    pid_t pid_;
-};
 
 // The server stops answering while the client is in the graph, and JACK tells the client
 // nothing (as when a server's refusals left it without notifications): the connection watch's

@@ -234,6 +234,18 @@ JackServer::~JackServer() {
     std::filesystem::remove(log_, ignored);
 }
 
+StoppedServer::StoppedServer(const JackServer& server) : pid_(server.pid()) {
+    kill(pid_, SIGSTOP);
+    // The signal stops the server a little after it is sent, time enough for it to answer a
+    // request: the stop is waited for.
+    siginfo_t stopped{};
+    waitid(P_PID, static_cast<id_t>(pid_), &stopped, WSTOPPED);
+}
+
+StoppedServer::~StoppedServer() {
+    kill(pid_, SIGCONT);
+}
+
 std::vector<std::string> sharedMemoryFilesOfServer(pid_t pid) {
     const std::string server = serverName(pid);
     std::vector<std::string> files;

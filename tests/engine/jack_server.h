@@ -35,6 +35,18 @@ private:
     bool realtime_ = false;
 };
 
+// Sends the server SIGSTOP and returns once it has stopped; SIGCONT when it goes.
+class StoppedServer {
+public:
+    explicit StoppedServer(const JackServer& server);
+    ~StoppedServer();
+    StoppedServer(const StoppedServer&) = delete;
+    StoppedServer& operator=(const StoppedServer&) = delete;
+
+private:
+    pid_t pid_;
+};
+
 // What the server of this process `pid` leaves in JACK's shared-memory folder: its socket and
 // its clients' semaphores.
 std::vector<std::string> sharedMemoryFilesOfServer(pid_t pid);

@@ -66,29 +66,25 @@ void expectJoinedInStep(std::vector<MessageBytes> heard, bool connectedAgain) {
     EXPECT_EQ(heard[1], MessageBytes{0xFB});
 }
 
-struct PlayThroughJack : ::testing::Test {
-    PlayThroughJack() {
+// The program's parts over a JACK MIDI system, made as main() makes them.
+struct JackProgram {
+    JackProgram() {
         midi.setConnectionListener(&news);
         panel.setCore(core, delayWatch);
         panel.setNavWatch(navWatch);
         s.perfRecord.tempo = 120;
     }
-    ~PlayThroughJack() override {
-        if (s.bPlaying) panel.playButton();
-        closeMidiPorts(core);
-        midi.setConnectionListener(nullptr);
-    }
 
-    // The receiver is the chosen output device, the input device as given, no sync device:
-    // start-up.
-    void startUp(const std::string& input = {}) {
+    // The receiver is the chosen output device, the input and sync devices as given: start-up.
+    void startUp(const std::string& input = {}, const std::string& sync = {}) {
         loadMidiDeviceLists(core);
         s.midiConfig.outDevice = static_cast<int16_t>(deviceNamed(midi, JackReceiver::kPortName));
         s.midiConfig.inDevice =
             static_cast<int16_t>(input.empty() ? -1 : deviceNamed(midi, input, true));
-        s.midiConfig.syncDevice = -1;
+        s.midiConfig.syncDevice = static_cast<int16_t>(sync.empty() ? -1 : deviceNamed(midi, sync));
         ASSERT_GE(s.midiConfig.outDevice, 0);
         ASSERT_EQ(s.midiConfig.inDevice < 0, input.empty());
+        ASSERT_EQ(s.midiConfig.syncDevice < 0, sync.empty());
         ASSERT_TRUE(openMidiPorts(core));
     }
     // What the connection watch does on the window thread each time it is told that a device
@@ -122,6 +118,14 @@ struct PlayThroughJack : ::testing::Test {
     Core core{s, engine, panel, mainWindow, pump, midiIn, midiOut, midiSetup, folder.path()};
     ManualStopWatch delayWatch;
     ManualStopWatch navWatch;
+};
+
+struct PlayThroughJack : ::testing::Test, JackProgram {
+    ~PlayThroughJack() override {
+        if (s.bPlaying) panel.playButton();
+        closeMidiPorts(core);
+        midi.setConnectionListener(nullptr);
+    }
 };
 
 // The server killed while playing and started again: playback stops with one box, and the next
@@ -393,6 +397,41 @@ TEST_F(PlayThroughJack, EachOutputPortKeepsItsRole) {
     closeMidiPorts(core);
     ASSERT_TRUE(openMidiPorts(core));
     expectPorts({"synth:in"}, {}, "the synth as both");
+}
+
+// The program ends while its JACK server answers nothing, playing to the receiver and a drum with
+// the input open. The server stops before the connection watch's look that finds its frame
+// counter standing still, and stays stopped until the end is over, so that the watch's last look
+// finds the loss during it. The end as the program makes it (File > Exit past its question, the
+// watch's last look as it goes, then the engine and the MIDI system) keeps the window thread about
+// a second at most, well within the 2 s that File > Exit has.
+TEST(ProgramEnd, EndsInTimeWhileTheServerDoesNotAnswer) {
+    using std::chrono::steady_clock;
+    const JackServer server;
+    const JackReceiver receiver;
+    const JackReceiver drum(4096, "drum");
+    const JackSender keys;
+    auto program = std::make_unique<JackProgram>();
+    JackProgram& p = *program;
+    p.startUp(JackSender::kPortName, "drum:in");
+    p.panel.playButton();
+    ASSERT_TRUE(waitUntil([&] { return startsAndClocks(drum.messages()); }));
+
+    const StoppedServer stopped(server);
+    // The watch looks once a second.
+    p.midi.awaitDevices(false);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    p.midi.awaitDevices(false);
+
+    const steady_clock::time_point start = steady_clock::now();
+    beginProgramEnd(p.core);
+    closeMidiPorts(p.core);
+    p.midi.setConnectionListener(nullptr);
+    p.midi.awaitDevices(false);
+    program.reset();
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(steady_clock::now() - start);
+    EXPECT_LT(took.count(), 1500) << "ms";
 }
 
 }  // namespace

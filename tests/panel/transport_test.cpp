@@ -490,6 +490,43 @@ TEST_F(TransportTest, ALossWhilePlayStartsLeavesItStopped) {
     EXPECT_EQ(view.frame(startStopButton, 0), 0);
 }
 
+// A loss of the MIDI system found as the program ends stops nothing: told while File > Exit waits
+// (pressed while the window thread waited for JACK, which then found the server gone), the key
+// goes first; told while the end runs, it is not told at all. Either way the end runs through,
+// playback stopped and every port closed, without a box and without opening anything again.
+TEST_F(TransportTest, ALossFoundAsTheProgramEndsStopsNothing) {
+    s.midiConfig.syncDevice = -1;
+    loadMidiDeviceLists(core);
+    ASSERT_TRUE(openMidiPorts(core));
+    for (const bool exitFirst : {false, true}) {
+        s.ending = false;
+        playing(false);
+        bool ended = false;
+        // The window's end past its question.
+        const auto exit = [&] {
+            beginProgramEnd(core);
+            if (exitFirst) midiConnectionLost(core);
+            closeMidiPorts(core);
+            ended = true;
+        };
+        if (exitFirst) {
+            exit();
+        } else {
+            t.pump.onYield = [&] {
+                t.pump.onYield = nullptr;
+                exit();
+            };
+            midiConnectionLost(core);
+        }
+        EXPECT_TRUE(ended) << exitFirst;
+        EXPECT_FALSE(s.bPlaying) << exitFirst;
+        EXPECT_EQ(t.log.named("showMessageBox"), std::vector<Call>{}) << exitFirst;
+        const std::vector<std::string> calls = t.log.names();
+        EXPECT_EQ(calls.back(), "CloseSyncPort32") << exitFirst << ": ends with the ports closed";
+        EXPECT_EQ(std::ranges::count(calls, "OpenMidiPort32"), 0) << exitFirst;
+    }
+}
+
 TEST_F(TransportTest, TheStopButtonStopsSongsOnPressAndFromCodeWithItsPressedLook) {
     // In pattern mode a press does nothing.
     playing(false);
