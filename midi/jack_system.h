@@ -1,5 +1,7 @@
 #pragma once
 
+#include <jack/jack.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -83,19 +85,32 @@ public:
 
     DeviceListing inputDevices() const override;
     DeviceListing outputDevices() const override;
+    uint32_t refusals() const override;
 
     std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
                                                    MidiInputQueue& queue) override;
     std::unique_ptr<MidiOutPort> openOutPort(const std::string& device, OutRole role) override;
 
 private:
+    // One opening of a client on the requests' thread, with JACK's lines on it.
+    struct Opening {
+        jack_client_t* client = nullptr;
+        jack_status_t status{};
+        std::vector<std::string> lines;
+    };
+
     std::shared_ptr<JackClient> client() const;
+    // Prints JACK's lines on an opening when they are news, and counts a refusal that is.
+    void tell(const Opening& opening, bool opened) const;
     DeviceListing devices(bool inputs) const;
 
     // Opened on first use, and anew once the server it spoke to has gone.
     mutable std::shared_ptr<JackClient> client_;
+    // The last opening, when it outlived its wait: told at the first look after it.
+    mutable std::shared_ptr<Opening> late_;
     // The last look found a server that refused the client, and JACK's lines on it were printed.
     mutable bool refusalTold_ = false;
+    mutable uint32_t refusals_ = 0;
     const int64_t leadNs_;
     mutable JackReports reports_;
     // After the reports: the last client may be closing on its thread.

@@ -54,6 +54,9 @@ public:
     // While not answering (as a JACK server that is away), nothing is listed and nothing opens;
     // going away ends every connection.
     void setAnswering(bool answering);
+    // As a server that runs but refuses the client (a refusal of its own, counted by refusals()):
+    // not answering from now on.
+    void refuse();
 
     // A patchbay connects a port of the client (kPorts) to a listed device (an output device for
     // "out N", an input device for "in 1"); false while the client is not in the graph, or the
@@ -66,6 +69,7 @@ public:
 
     DeviceListing inputDevices() const override;
     DeviceListing outputDevices() const override;
+    uint32_t refusals() const override;
 
     std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
                                                    MidiInputQueue& queue) override;
@@ -126,6 +130,7 @@ private:
 
     mutable std::mutex mutex_;
     bool answering_ = true;
+    uint32_t refusals_ = 0;
     bool inGraph_ = false;
     bool awaiting_ = false;
     // Bumped when the server goes: what was opened before reaches nothing.
