@@ -50,7 +50,9 @@ class JackClient;
 // once it is over), but for a look for a server that does not run (each reading of a list or
 // opening looks while none does), for JACK's line on a request that found its server gone, and for
 // a server's refusal of the client told already: until a client opens or no server runs, later
-// looks that it refuses print nothing. The client is not made until something needs it and is in
+// looks that it refuses print nothing. Each refusal told is counted (refusals()), also one whose
+// opening outlived its wait, told at the next look; a refused opening leaves JACK's library able
+// to open the next client (jack_lines.h). The client is not made until something needs it and is in
 // JACK's graph only while a port is open, devices are awaited or a port of its has a connection
 // (leaving the graph would end a patchbay's), so that JACK does not wake it every period for
 // nothing; closing a port ends only the connection the program made. No JACK server is ever

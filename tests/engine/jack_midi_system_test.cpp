@@ -430,10 +430,13 @@ TEST(JackMidiSystem, TellsOfAServerThatRefusesTheClientOnce) {
     std::optional<RefusingServer> server(std::in_place, name);
     EXPECT_NE(printedByALook(), "");
     EXPECT_EQ(printedByALook(), "") << "told already";
+    EXPECT_EQ(midi.refusals(), 1u) << "one refusal, a failure of every device";
     server.reset();
     EXPECT_EQ(printedByALook(), "") << "no server runs";
+    EXPECT_EQ(midi.refusals(), 1u);
     server.emplace(name);
     EXPECT_NE(printedByALook(), "") << "refused after a look that found none";
+    EXPECT_EQ(midi.refusals(), 2u);
 }
 
 // The program's MIDI system in a process of its own (tests/engine/jack_looking_program.cpp),
