@@ -89,8 +89,11 @@ std::shared_ptr<JackClient> JackMidiSystem::client() const {
     // A server that has not answered the last request yet is not asked for another client: the
     // requests would pile up behind it.
     if (calls_.jammed()) return nullptr;
-    // An opening that outlived its wait is over now: a refusal is news all the same.
-    if (late_ != nullptr) tell(*std::exchange(late_, nullptr), false);
+    // An opening that outlived its wait is over now (what it made closed): a refusal is news all
+    // the same.
+    if (const std::shared_ptr<Opening> late = std::exchange(late_, nullptr)) {
+        tell(*late, late->client != nullptr);
+    }
     auto opening = std::make_shared<Opening>();
     const bool answered = calls_
                               .ask<bool>([opening] {
