@@ -110,6 +110,8 @@ public:
     // reached, after connecting again, by name, to those that went away and came back. A system
     // that cannot tell answers true.
     virtual bool devicesConnected() = 0;
+    // How many times so far the MIDI system, running, refused the program (MidiSystem::refusals).
+    virtual uint32_t refusals() const = 0;
 };
 
 }  // namespace kelmora

@@ -186,10 +186,13 @@ uint8_t chosenDevices(const MidiConfig& c) {
 }
 
 // Notes which of `devices` did not open; the user is warned unless each of them but the `quiet`
-// ones was told of before: one warning per failure.
+// ones was told of before: one warning per failure. A refusal of the program by the MIDI system
+// since the last opening is a failure of its own, whatever was told before.
 void noteUnopened(Core& core, uint8_t devices, uint8_t unopened, uint8_t quiet = 0) {
     Session& s = core.session;
-    const bool told = (unopened & ~s.midiUnopened & ~quiet) == 0;
+    const uint32_t refusals = core.midiOut.refusals();
+    const bool refused = std::exchange(s.midiRefusalsSeen, refusals) != refusals;
+    const bool told = !(refused && unopened != 0) && (unopened & ~s.midiUnopened & ~quiet) == 0;
     s.midiUnopened = static_cast<uint8_t>((s.midiUnopened & ~devices) | unopened);
     if (!told) core.mainWindow.showMessageBox(kMidiWarning);
 }

@@ -38,6 +38,9 @@ struct Session {
     // the last opening or have been lost since, each told to the user once: the next Play opens the
     // devices again first, and one whose port appears is opened at once.
     uint8_t midiUnopened = 0;
+    // The MIDI system's refusals of the program (MidiOutputControl::refusals) as the last opening
+    // found them: one since is a failure of its own, told even for devices told of before.
+    uint32_t midiRefusalsSeen = 0;
     // Losses of the MIDI connection told to the user so far: a Play that was starting meanwhile
     // does not start.
     uint32_t midiLosses = 0;

@@ -1,36 +1,86 @@
 #include "jack_lines.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 namespace kelmora {
 
 namespace {
 
 // Where JACK's lines on this thread go while they are held, nullptr otherwise.
-thread_local std::vector<std::string>* heldLines = nullptr;
+thread_local HeldJackLines* heldLines = nullptr;
+// Guards every holder's lines and the opening under way.
+std::mutex linesMutex;
+std::condition_variable notificationDone;
+HeldJackLines* opening = nullptr;
 
 void printLine(const char* text) {
     std::fprintf(stderr, "%s\n", text);
     std::fflush(stderr);
 }
 
+// JACK's line, on the opening thread, that a client it made could not be opened.
+bool openingFailed(std::string_view line) {
+    return line.starts_with("Cannot open ") && line.ends_with(" client");
+}
+
+// A notification thread's last line: the server closed its end, and the thread stops.
+bool notificationEnded(std::string_view line) {
+    return line == "JackSocketClientChannel read fail" ||
+           line == "JackSocketClientChannel write fail";
+}
+
+bool running(pid_t thread) {
+    return syscall(SYS_tgkill, getpid(), thread, 0) == 0;
+}
+
 }  // namespace
 
 void printJackError(const char* text) {
-    if (heldLines != nullptr) {
-        heldLines->emplace_back(text);
-    } else {
+    std::unique_lock lock(linesMutex);
+    HeldJackLines* holder = heldLines != nullptr ? heldLines : opening;
+    if (holder == nullptr) {
+        lock.unlock();
         printLine(text);
+        return;
+    }
+    holder->lines_.emplace_back(text);
+    if (holder != opening) return;
+    if (heldLines == nullptr && notificationEnded(text)) {
+        holder->notificationThread_ = gettid();
+        notificationDone.notify_all();
+    } else if (heldLines == holder && openingFailed(text)) {
+        const auto end = std::chrono::steady_clock::now() + HeldJackLines::kNotificationWait;
+        notificationDone.wait_until(lock, end, [&] { return holder->notificationThread_ != 0; });
+        const pid_t thread = holder->notificationThread_;
+        lock.unlock();
+        while (thread != 0 && running(thread) && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 }
 
-HeldJackLines::HeldJackLines() {
-    heldLines = &lines_;
+HeldJackLines::HeldJackLines(Whose whose) : whose_(whose) {
+    const std::lock_guard lock(linesMutex);
+    heldLines = this;
+    if (whose_ == Whose::opening) opening = this;
 }
 
 HeldJackLines::~HeldJackLines() {
+    const std::lock_guard lock(linesMutex);
+    if (whose_ == Whose::opening) opening = nullptr;
     heldLines = nullptr;
+}
+
+std::vector<std::string> HeldJackLines::take() {
+    const std::lock_guard lock(linesMutex);
+    return std::move(lines_);
 }
 
 void printJackLines(const std::vector<std::string>& lines) {

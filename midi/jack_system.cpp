@@ -89,36 +89,48 @@ std::shared_ptr<JackClient> JackMidiSystem::client() const {
     // A server that has not answered the last request yet is not asked for another client: the
     // requests would pile up behind it.
     if (calls_.jammed()) return nullptr;
-    struct Opened {
-        jack_client_t* client = nullptr;
-        jack_status_t status{};
-        std::vector<std::string> lines;
-    };
-    // What an opening that outlives its wait makes is closed after it.
-    auto made = std::make_shared<jack_client_t*>(nullptr);
-    const std::optional<Opened> opened = calls_.ask<Opened>([made] {
-        HeldJackLines held;
-        Opened o;
-        o.client = jack_client_open(JackClient::kName, JackNoStartServer, &o.status);
-        *made = o.client;
-        o.lines = held.take();
-        return o;
-    });
-    if (!opened) {
-        calls_.post([made] {
+    // An opening that outlived its wait is over now (what it made closed): a refusal is news all
+    // the same.
+    if (const std::shared_ptr<Opening> late = std::exchange(late_, nullptr)) {
+        tell(*late, late->client != nullptr);
+    }
+    auto opening = std::make_shared<Opening>();
+    const bool answered = calls_
+                              .ask<bool>([opening] {
+                                  HeldJackLines held(HeldJackLines::Whose::opening);
+                                  opening->client = jack_client_open(
+                                      JackClient::kName, JackNoStartServer, &opening->status);
+                                  opening->lines = held.take();
+                                  return true;
+                              })
+                              .has_value();
+    if (!answered) {
+        late_ = opening;
+        // What it makes is closed after it.
+        calls_.post([opening] {
             const HeldJackLines held;
-            if (*made != nullptr) jack_client_close(*made);
+            if (opening->client != nullptr) jack_client_close(opening->client);
         });
         return nullptr;
     }
-    if (opened->client != nullptr) client_ = JackClient::open(reports_, calls_, opened->client);
+    if (opening->client != nullptr) client_ = JackClient::open(reports_, calls_, opening->client);
+    tell(*opening, client_ != nullptr);
+    return client_;
+}
+
+void JackMidiSystem::tell(const Opening& opening, bool opened) const {
     // While no server runs, every reading of a list, opening and wait for devices looks for one
     // (the connection watch every second): JACK's lines on its absence are no news. A server
     // that runs and refuses the client is, once, not again at each later look.
-    const bool refused = client_ == nullptr && (opened->status & JackServerFailed) == 0;
-    if (client_ != nullptr || (refused && !refusalTold_)) printJackLines(opened->lines);
+    const bool refused = !opened && (opening.status & JackServerFailed) == 0;
+    const bool news = refused && !refusalTold_;
+    if (opened || news) printJackLines(opening.lines);
+    if (news) ++refusals_;
     refusalTold_ = refused;
-    return client_;
+}
+
+uint32_t JackMidiSystem::refusals() const {
+    return refusals_;
 }
 
 bool JackMidiSystem::devicesConnected() {

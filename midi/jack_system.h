@@ -1,5 +1,7 @@
 #pragma once
 
+#include <jack/jack.h>
+
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -52,7 +54,9 @@ class JackClient;
 // once it is over), but for a look for a server that does not run (each reading of a list or
 // opening looks while none does), for JACK's line on a request that found its server gone, and for
 // a server's refusal of the client told already: until a client opens or no server runs, later
-// looks that it refuses print nothing. The client is not made until something needs it and is in
+// looks that it refuses print nothing. Each refusal told is counted (refusals()), also one whose
+// opening outlived its wait, told at the next look; a refused opening leaves JACK's library able
+// to open the next client (jack_lines.h). The client is not made until something needs it and is in
 // JACK's graph only while a port is open, devices are awaited or a port of its has a connection
 // (leaving the graph would end a patchbay's), so that JACK does not wake it every period for
 // nothing; closing a port ends only the connection the program made. No JACK server is ever
@@ -88,19 +92,32 @@ public:
 
     DeviceListing inputDevices() const override;
     DeviceListing outputDevices() const override;
+    uint32_t refusals() const override;
 
     std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
                                                    MidiInputQueue& queue) override;
     std::unique_ptr<MidiOutPort> openOutPort(const std::string& device, OutRole role) override;
 
 private:
+    // One opening of a client on the requests' thread, with JACK's lines on it.
+    struct Opening {
+        jack_client_t* client = nullptr;
+        jack_status_t status{};
+        std::vector<std::string> lines;
+    };
+
     std::shared_ptr<JackClient> client() const;
+    // Prints JACK's lines on an opening when they are news, and counts a refusal that is.
+    void tell(const Opening& opening, bool opened) const;
     DeviceListing devices(bool inputs) const;
 
     // Opened on first use, and anew once the server it spoke to has gone.
     mutable std::shared_ptr<JackClient> client_;
+    // The last opening, when it outlived its wait: told at the first look after it.
+    mutable std::shared_ptr<Opening> late_;
     // The last look found a server that refused the client, and JACK's lines on it were printed.
     mutable bool refusalTold_ = false;
+    mutable uint32_t refusals_ = 0;
     const int64_t leadNs_;
     mutable JackReports reports_;
     // After the reports: the last client may be closing on its thread.

@@ -181,6 +181,17 @@ void LoopbackSystem::setAnswering(bool answering) {
     answering_ = answering;
 }
 
+void LoopbackSystem::refuse() {
+    setAnswering(false);
+    const std::lock_guard lock(mutex_);
+    ++refusals_;
+}
+
+uint32_t LoopbackSystem::refusals() const {
+    const std::lock_guard lock(mutex_);
+    return refusals_;
+}
+
 bool LoopbackSystem::connect(const std::string& port, const std::string& device) {
     const std::lock_guard lock(mutex_);
     const std::size_t p = portNamed(port);

@@ -55,6 +55,9 @@ public:
     // While not answering (as a JACK server that is away), nothing is listed and nothing opens;
     // going away ends every connection.
     void setAnswering(bool answering);
+    // As a server that runs but refuses the client (a refusal of its own, counted by refusals()):
+    // not answering from now on.
+    void refuse();
 
     // A patchbay connects a port of the client (kPorts) to a listed device (an output device for
     // "out N", an input device for "in N"); false while the client is not in the graph, or the
@@ -67,6 +70,7 @@ public:
 
     DeviceListing inputDevices() const override;
     DeviceListing outputDevices() const override;
+    uint32_t refusals() const override;
 
     std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
                                                    MidiInputQueue& queue) override;
@@ -128,6 +132,7 @@ private:
 
     mutable std::mutex mutex_;
     bool answering_ = true;
+    uint32_t refusals_ = 0;
     bool inGraph_ = false;
     bool awaiting_ = false;
     // Bumped when the server goes: what was opened before reaches nothing.

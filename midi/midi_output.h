@@ -26,6 +26,7 @@ public:
 
     int outputReady() const override;
     bool devicesConnected() override { return system_.devicesConnected(); }
+    uint32_t refusals() const override { return system_.refusals(); }
 
 private:
     MidiSystem& system_;

@@ -72,6 +72,10 @@ public:
     // not answer (no JACK server, or it refused the client), which is not an empty list.
     virtual DeviceListing inputDevices() const = 0;
     virtual DeviceListing outputDevices() const = 0;
+    // How many times so far a system that runs refused the program (a JACK server that refuses
+    // its client): a failure of every device, told once. Later looks that it refuses again are
+    // the same refusal, until the program is let in or the system is found away.
+    virtual uint32_t refusals() const { return 0; }
     // Puts names in the order this system lists its devices in; by default byte order of the
     // names (capitals first).
     virtual void sortDevices(std::vector<std::string>& names) const;

@@ -330,6 +330,38 @@ TEST(ReopenMidiPortsForPlay, WarnsOncePerFailure) {
     EXPECT_EQ(boxes(t), 4u) << "every device opened since: a new failure";
 }
 
+// A MIDI system that runs but refuses the program (a JACK server that refuses its client) is a
+// failure of its own: told once, at the next opening, also when the devices' absence was told
+// before (a start before the server), and not again while the same refusal lasts.
+TEST(ReopenMidiPortsForPlay, TellsOfARefusalOnceEvenAfterTheDevicesWereToldOf) {
+    Chosen chosen(2);
+    test::TestCore& t = chosen.t;
+    LoopbackSystem& system = chosen.d.system;
+    Core& core = chosen.core;
+    system.setAnswering(false);
+    MidiInit(core);
+    ASSERT_EQ(boxes(t), 1u);
+    reopenMidiPortsForPlay(core);
+    ASSERT_EQ(boxes(t), 1u) << "told already";
+
+    system.refuse();
+    openAppearedMidiDevices(core);
+    EXPECT_EQ(boxes(t), 1u) << "the watch's tries tell nothing";
+    reopenMidiPortsForPlay(core);
+    EXPECT_EQ(boxes(t), 2u) << "Play does not go on silently";
+    reopenMidiPortsForPlay(core);
+    EXPECT_EQ(boxes(t), 2u) << "the same refusal";
+
+    system.setAnswering(true);
+    reopenMidiPortsForPlay(core);
+    EXPECT_EQ(t.session->midiUnopened, 0);
+    system.refuse();
+    system.setAnswering(true);
+    closeMidiPorts(core);
+    openMidiPorts(core);
+    EXPECT_EQ(boxes(t), 2u) << "refused and let in again before the opening: nothing failed";
+}
+
 // A port that registers while the ports open moves the chosen device down the list: the device is
 // still the one reached, by its name, and nothing goes to the newcomer at its old place.
 TEST(OpenMidiPorts, ADeviceThatMovedWhileOpeningIsStillReachedByItsName) {

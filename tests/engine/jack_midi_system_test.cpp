@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -10,6 +13,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -557,10 +563,112 @@ TEST(JackMidiSystem, TellsOfAServerThatRefusesTheClientOnce) {
     std::optional<RefusingServer> server(std::in_place, name);
     EXPECT_NE(printedByALook(), "");
     EXPECT_EQ(printedByALook(), "") << "told already";
+    EXPECT_EQ(midi.refusals(), 1u) << "one refusal, a failure of every device";
     server.reset();
     EXPECT_EQ(printedByALook(), "") << "no server runs";
+    EXPECT_EQ(midi.refusals(), 1u);
     server.emplace(name);
     EXPECT_NE(printedByALook(), "") << "refused after a look that found none";
+    EXPECT_EQ(midi.refusals(), 2u);
+}
+
+// The program's MIDI system in a process of its own (tests/engine/jack_looking_program.cpp),
+// sending a note to `device` at each look once its port opens, its standard error going to a file
+// of its own; ended with the object.
+class LookingProgram {
+public:
+    explicit LookingProgram(const std::string& device)
+        : log_(std::filesystem::temp_directory_path() /
+               ("kelmora-looking-" + std::to_string(getpid()) + ".log")),
+          pid_(fork()) {
+        if (pid_ == 0) {
+            if (freopen(log_.c_str(), "w", stderr) == nullptr) _exit(127);
+            execl(KELMORA_LOOKING_PROGRAM, KELMORA_LOOKING_PROGRAM, device.c_str(), nullptr);
+            _exit(127);
+        }
+    }
+    ~LookingProgram() {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        std::filesystem::remove(log_);
+    }
+    LookingProgram(const LookingProgram&) = delete;
+    LookingProgram& operator=(const LookingProgram&) = delete;
+
+    pid_t pid() const { return pid_; }
+    std::string printed() const {
+        std::ifstream log(log_);
+        return {std::istreambuf_iterator<char>(log), {}};
+    }
+
+private:
+    std::filesystem::path log_;
+    pid_t pid_;
+};
+
+// Watches JACK's shared-memory folder for the notification socket of the program's client, which
+// the client removes once the server has reached it.
+class ClientSocketWatch {
+public:
+    ClientSocketWatch() : fd_(inotify_init1(IN_CLOEXEC)) {
+        if (fd_ < 0 || inotify_add_watch(fd_, "/dev/shm", IN_CREATE | IN_DELETE) < 0) {
+            throw std::runtime_error("cannot watch /dev/shm");
+        }
+    }
+    ~ClientSocketWatch() { close(fd_); }
+    ClientSocketWatch(const ClientSocketWatch&) = delete;
+    ClientSocketWatch& operator=(const ClientSocketWatch&) = delete;
+
+    // Whether the socket was made and then removed within `bound`.
+    bool awaitRemoval(std::chrono::milliseconds bound) const {
+        const std::string name = "jack_Kelmora_" + std::to_string(getuid()) + "_0";
+        const auto end = std::chrono::steady_clock::now() + bound;
+        bool made = false;
+        alignas(inotify_event) char events[4096];
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (poll(&ready, 1, 10) <= 0) continue;
+            const ssize_t length = read(fd_, events, sizeof events);
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+                if (event->len == 0 || name != event->name) continue;
+                made |= (event->mask & IN_CREATE) != 0;
+                if (made && (event->mask & IN_DELETE) != 0) return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    int fd_;
+};
+
+// The program is stopped for seconds the instant the server has reached its new client (a busy
+// machine may stop it so): the server, waiting in vain for the client's answer to its first
+// notification, refuses it, and JACK's library ends the client's notification thread while that
+// thread answers (the looking program makes the answer long). The refusal is told once, by JACK's
+// lines, and the program's next look opens a client that plays.
+TEST(JackMidiSystem, ALookAfterARefusalWhileTheProgramWasStoppedOpensAClientThatPlays) {
+    const JackServer server(true);
+    // The test's own clients need not log.
+    jack_set_info_function(+[](const char*) {});
+    const JackReceiver receiver;
+    const ClientSocketWatch watch;
+    const LookingProgram program(JackReceiver::kPortName);
+    ASSERT_TRUE(watch.awaitRemoval(std::chrono::seconds(10)));
+    kill(program.pid(), SIGSTOP);
+    // Far beyond the server's wait for an answer, 2 s.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3800));
+    kill(program.pid(), SIGCONT);
+    EXPECT_TRUE(waitUntil([&] { return !receiver.messages().empty(); }, std::chrono::seconds(10)))
+        << "never heard after the refusal; the program printed:\n"
+        << program.printed();
+    const std::string printed = program.printed();
+    const std::string told = "Cannot open Kelmora client";
+    const std::size_t first = printed.find(told);
+    EXPECT_NE(first, std::string::npos) << printed;
+    EXPECT_EQ(printed.find(told, first + 1), std::string::npos) << "told once:\n" << printed;
 }
 
 // The driver's wake-up for each cycle, as a process callback reads it on the monotonic clock,

@@ -199,7 +199,7 @@ void reclaimDeadServers(const std::filesystem::path& log) {
 
 }  // namespace
 
-JackServer::JackServer()
+JackServer::JackServer(bool verbose)
     : name_(serverName(getpid())), log_(std::filesystem::temp_directory_path() / (name_ + ".log")) {
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
     setenv("JACK_NO_START_SERVER", "1", 1);
@@ -208,9 +208,10 @@ JackServer::JackServer()
     reclaimDeadServers(log_);
     stopOnSignals();
     for (const char* scheduling : {"-R", "--no-realtime"}) {
-        pid_ = spawn(
-            {"jackd", "-n", name_, scheduling, "-S", "-d", "dummy", "-r", "48000", "-p", "256"},
-            log_, true);
+        std::vector<std::string> args{"jackd", "-n", name_, scheduling, "-S"};
+        if (verbose) args.emplace_back("-v");
+        args.insert(args.end(), {"-d", "dummy", "-r", "48000", "-p", "256"});
+        pid_ = spawn(args, log_, true);
         runningServer = pid_;
         if (comesUp(name_, pid_, log_)) {
             realtime_ = scheduling == std::string("-R");

@@ -17,9 +17,10 @@ namespace kelmora::test {
 // SIGINT or SIGHUP reaching this process (which then ends by that signal), and by the end of the
 // thread that made it; on the first two ways the semaphores its clients had go with it. Throws
 // std::runtime_error, with the server's output, when no server answers. One at a time per process.
+// A verbose server has its clients' JACK library log too (jack_set_info_function).
 class JackServer {
 public:
-    JackServer();
+    explicit JackServer(bool verbose = false);
     ~JackServer();
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;
