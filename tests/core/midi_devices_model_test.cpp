@@ -354,7 +354,19 @@ private:
         story_ << "patchbay takes off " << c.first << " -> " << c.second << "\n";
         midi_.disconnect(c.first, c.second);
         patchbay_.erase(c);
-        takenOff_.insert(c);
+        // A device the port does not serve yet is connected at its opening.
+        if (serves(c.first, c.second)) takenOff_.insert(c);
+    }
+
+    // Whether an opening of the program's uses the port for the device.
+    bool serves(const std::string& port, const std::string& device) {
+        const PortEngine& engine = program_->engine;
+        const Session& s = session();
+        if (isInput(port)) {
+            return program_->in.isOpen() && chosen(s.midiInNames, s.midiConfig.inDevice) == device;
+        }
+        const bool sequencer = engine.sequencerDevice() == device;
+        return port == "out 1" ? sequencer : engine.syncDevice() == device && !sequencer;
     }
 
     // (c) A start with the devices there now opens what this OK chose.
