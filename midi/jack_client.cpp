@@ -285,12 +285,18 @@ int JackClient::openInput(const std::string& device, MidiInputQueue& queue) {
 }
 
 void JackClient::closeInput(int slot) {
-    ins_[slot].queue.store(nullptr, std::memory_order_release);
-    const uint64_t cycle = cycles_.load(std::memory_order_acquire);
-    // A cycle that began before the store has ended once two more have begun.
-    // Lost or not: JACK may still run the client, and the queue's owner frees it once this
-    // returns.
-    waitBriefly([&] { return cycles_.load(std::memory_order_acquire) >= cycle + 2; });
+    // Lost or not, JACK may still run the client, and the queue's owner frees it once this
+    // returns: a cycle that may have read the queue before the store is waited for, whatever the
+    // action has waited already. One that begins after it reads none (both sides sequentially
+    // consistent).
+    ins_[slot].queue.store(nullptr, std::memory_order_seq_cst);
+    const uint64_t cycle = cycles_.load(std::memory_order_seq_cst);
+    const auto start = std::chrono::steady_clock::now();
+    while (inCycle_.load(std::memory_order_seq_cst) &&
+           cycles_.load(std::memory_order_acquire) == cycle &&
+           std::chrono::steady_clock::now() - start < kCloseWait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     ports_.close(kFirstInPort + static_cast<std::size_t>(slot));
     deactivateWhenIdle();
 }
@@ -553,6 +559,7 @@ void JackClient::noteTakenOff(jack_port_t* from, jack_port_t* to) {
 
 int JackClient::process(jack_nframes_t frames, void* arg) {
     auto* self = static_cast<JackClient*>(arg);
+    self->inCycle_.store(true, std::memory_order_seq_cst);
     const JackCycle cycle = self->cycle(frames);
     for (OutSlot& out : self->outs_) {
         jack_port_t* port = out.port.load(std::memory_order_acquire);
@@ -566,7 +573,7 @@ int JackClient::process(jack_nframes_t frames, void* arg) {
         jack_port_t* port = in.port.load(std::memory_order_acquire);
         if (port == nullptr) continue;
         void* buffer = jack_port_get_buffer(port, frames);
-        MidiInputQueue* queue = in.queue.load(std::memory_order_acquire);
+        MidiInputQueue* queue = in.queue.load(std::memory_order_seq_cst);
         const uint32_t count = queue != nullptr ? jack_midi_get_event_count(buffer) : 0;
         for (uint32_t i = 0; i < count; ++i) {
             jack_midi_event_t event{};
@@ -576,6 +583,7 @@ int JackClient::process(jack_nframes_t frames, void* arg) {
         }
     }
     self->cycles_.fetch_add(1, std::memory_order_acq_rel);
+    self->inCycle_.store(false, std::memory_order_release);
     return 0;
 }
 

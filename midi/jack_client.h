@@ -305,6 +305,8 @@ private:
     std::atomic<bool> awaitingGraph_{false};
     std::atomic<bool> lost_{false};
     std::atomic<uint64_t> cycles_{0};
+    // JACK's process thread is in a cycle of the client: closeInput() waits for it to end.
+    std::atomic<bool> inCycle_{false};
     // The count of cycles at which a wait last found JACK running none for kStall; none at first.
     mutable std::atomic<uint64_t> stalledAt_{UINT64_MAX};
     std::array<OutSlot, kOutPorts> outs_;

@@ -1,5 +1,5 @@
 // The program's MIDI system alone in a process, for tests that stop it: looks for its device
-// (argv[1]) every 100 ms, as the connection watch does, and once the port opens sends a note
+// (argv[1]) once a second, as the connection watch does, and once the port opens sends a note
 // through it at each look, until it is ended.
 //
 // JACK's library logs (under a verbose server) go to an info function that lingers, as a busy
@@ -43,6 +43,6 @@ int main(int argc, char** argv) {
     for (;;) {
         if (port == nullptr) port = midi.openOutPort(argv[1], kelmora::OutRole::sequencer);
         if (port != nullptr) port->send(note);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
     }
 }
