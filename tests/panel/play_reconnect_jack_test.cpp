@@ -498,8 +498,8 @@ void playWithAPatchbay(const PatchbayRow& row) {
     } else {
         closeMidiPorts(p.core);
     }
-    const std::vector<std::string> connected = patchbay.connectionsOf(from);
-    EXPECT_NE(std::ranges::find(connected, to), connected.end()) << "the patchbay's connection";
+    EXPECT_EQ(std::ranges::count(patchbay.connectionsOf(from), to), 1)
+        << "the patchbay's connection";
 }
 
 // A patchbay that keeps the program's port connected to a device by name makes that connection
