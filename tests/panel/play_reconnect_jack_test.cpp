@@ -24,6 +24,7 @@
 #include "midi/midi_input.h"
 #include "midi/midi_output.h"
 #include "midi_device_named.h"
+#include "midisetup/midi_setup.h"
 #include "notification_pump.h"
 #include "panel/performance_panel.h"
 #include "temp_folder.h"
@@ -75,10 +76,11 @@ struct JackProgram {
         s.perfRecord.tempo = 120;
     }
 
-    // The receiver is the chosen output device, the input and sync devices as given: start-up.
-    void startUp(const std::string& input = {}, const std::string& sync = {}) {
+    // The chosen devices, the receiver as the output unless told otherwise: start-up.
+    void startUp(const std::string& input = {}, const std::string& sync = {},
+                 const std::string& output = JackReceiver::kPortName) {
         loadMidiDeviceLists(core);
-        s.midiConfig.outDevice = static_cast<int16_t>(deviceNamed(midi, JackReceiver::kPortName));
+        s.midiConfig.outDevice = static_cast<int16_t>(deviceNamed(midi, output));
         s.midiConfig.inDevice =
             static_cast<int16_t>(input.empty() ? -1 : deviceNamed(midi, input, true));
         s.midiConfig.syncDevice = static_cast<int16_t>(sync.empty() ? -1 : deviceNamed(midi, sync));
@@ -120,13 +122,16 @@ struct JackProgram {
     ManualStopWatch navWatch;
 };
 
-struct PlayThroughJack : ::testing::Test, JackProgram {
-    ~PlayThroughJack() override {
+// The program, ended as a test ends it: playback stopped, the ports closed, the watch detached.
+struct EndedProgram : JackProgram {
+    ~EndedProgram() {
         if (s.bPlaying) panel.playButton();
         closeMidiPorts(core);
         midi.setConnectionListener(nullptr);
     }
 };
+
+struct PlayThroughJack : ::testing::Test, EndedProgram {};
 
 // The server killed while playing and started again: playback stops with one box, and the next
 // Play reaches the receiver on the new server with Start and clocks, no MIDI Setup needed. While
@@ -397,6 +402,122 @@ TEST_F(PlayThroughJack, EachOutputPortKeepsItsRole) {
     closeMidiPorts(core);
     ASSERT_TRUE(openMidiPorts(core));
     expectPorts({"synth:in"}, {}, "the synth as both");
+}
+
+// Where a patchbay that keeps a connection of the program's port by name makes it before the
+// program does.
+enum class PatchedFirst : uint8_t {
+    // While the port is idle, the client kept in the graph: the next opening finds it.
+    beforeOpening,
+    // The device comes back while playing, and the patchbay reconnects it before the program.
+    atReturn,
+    // A fan-out from "out 1" while the program plays to krec; MIDI Setup then chooses the device
+    // as the Sequencer Out.
+    beforeSetupChoice,
+};
+
+struct PatchbayRow {
+    const char* name;
+    PatchedFirst when;
+    bool input;  // the patchbay connects the keys to "in 1", else "out 1" to the receiver
+};
+
+// MIDI Setup, from its menu command to its OK, with `device` chosen as the Sequencer Out.
+void chooseSequencerOut(JackProgram& p, const std::string& device) {
+    ASSERT_TRUE(mnuOptionsMidiSetup_Click(p.core));
+    MidiSetupChoice choice = activateMidiSetup(p.core);
+    const auto entry = std::ranges::find(choice.outNames, device);
+    ASSERT_NE(entry, choice.outNames.end());
+    choice.outDevice = static_cast<int>(entry - choice.outNames.begin());
+    choice.chosen.at(static_cast<std::size_t>(MidiSetupList::ComboMidiOut)) = true;
+    midiSetupOk(p.core, choice, [] {});
+}
+
+void playWithAPatchbay(const PatchbayRow& row) {
+    std::optional<JackReceiver> receiver(std::in_place);
+    const JackReceiver krec(4096, "krec");
+    JackSender keys(true, "keys");
+    const JackSender patchbay(true, "patchbay");
+    const std::string from = row.input ? "keys:out" : "Kelmora:out 1";
+    const std::string to = row.input ? "Kelmora:in 1" : JackReceiver::kPortName;
+    const auto patch = [&] { return jack_connect(patchbay.client(), from.c_str(), to.c_str()); };
+    EndedProgram p;
+    const bool choosing = row.when == PatchedFirst::beforeSetupChoice;
+    p.startUp("keys:out", {}, choosing ? "krec:in" : JackReceiver::kPortName);
+
+    switch (row.when) {
+        case PatchedFirst::beforeOpening:
+            // The connection watch keeps the client in the graph while a device is awaited.
+            p.midi.awaitDevices(true);
+            closeMidiPorts(p.core);
+            ASSERT_EQ(patch(), 0);
+            ASSERT_TRUE(openMidiPorts(p.core));
+            p.midi.awaitDevices(false);
+            p.panel.playButton();
+            break;
+        case PatchedFirst::atReturn:
+            p.panel.playButton();
+            ASSERT_TRUE(waitUntil([&] { return startsAndClocks(receiver->messages()); }));
+            receiver.reset();
+            p.news.appeared = false;
+            receiver.emplace();
+            ASSERT_EQ(patch(), 0);
+            p.hearUntil();
+            break;
+        case PatchedFirst::beforeSetupChoice:
+            p.panel.playButton();
+            ASSERT_TRUE(waitUntil([&] { return startsAndClocks(krec.messages()); }));
+            ASSERT_EQ(patch(), 0);
+            chooseSequencerOut(p, JackReceiver::kPortName);
+            p.panel.playButton();
+            break;
+    }
+    ASSERT_EQ(p.boxes(), std::vector<Call>{});
+    ASSERT_TRUE(p.s.bPlaying);
+
+    // Every chosen device plays: the receiver hears a note and the clock, the keys reach the
+    // input's queue.
+    const std::size_t at = receiver->messages().size();
+    sendNoteOn(p.core, 5, 61, 99);
+    const auto controller = static_cast<uint8_t>(0xB0 + p.s.midiConfig.controlChannel);
+    keys.send({controller, 7, 100});
+    EXPECT_TRUE(waitUntil([&] {
+        const std::vector<MessageBytes> heard = receiver->messages();
+        const auto since = heard.begin() + static_cast<std::ptrdiff_t>(at);
+        return clocksAfter(heard, at) >= 12 &&
+               std::find(since, heard.end(), MessageBytes{0x95, 61, 99}) != heard.end();
+    }));
+    EXPECT_TRUE(waitUntil([&] { return p.midiIn.queueCount() > 0; }));
+    EXPECT_EQ(p.midiIn.currentMessage(), (MidiShortMessage{controller, 7, 100}));
+
+    // The program lets go of the device (choosing krec again), and ends only what it made.
+    p.panel.playButton();
+    if (choosing) {
+        chooseSequencerOut(p, "krec:in");
+        EXPECT_EQ(p.boxes(), std::vector<Call>{});
+    } else {
+        closeMidiPorts(p.core);
+    }
+    EXPECT_EQ(std::ranges::count(patchbay.connectionsOf(from), to), 1)
+        << "the patchbay's connection";
+}
+
+// A patchbay that keeps the program's port connected to a device by name makes that connection
+// before the program does: the program's opening takes it as the device's (no box), every chosen
+// device plays, and letting go of the device leaves the patchbay's connection in place.
+TEST(PlayWithAPatchbay, AConnectionThePatchbayMadeFirstPlaysAndOutlastsTheProgramsClosing) {
+    const JackServer server;
+    const PatchbayRow rows[] = {
+        {"out 1 to the receiver before the opening", PatchedFirst::beforeOpening, false},
+        {"the keys to in 1 before the opening", PatchedFirst::beforeOpening, true},
+        {"out 1 to the receiver at its return", PatchedFirst::atReturn, false},
+        {"out 1 to the receiver, then chosen in MIDI Setup", PatchedFirst::beforeSetupChoice,
+         false},
+    };
+    for (const PatchbayRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        playWithAPatchbay(row);
+    }
 }
 
 // The program ends while its JACK server answers nothing, playing to the receiver and a drum with
