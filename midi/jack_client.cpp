@@ -463,10 +463,11 @@ void JackClient::followGraph(OutSlot& out) {
 
 void JackClient::noteOthers(OutSlot& out) {
     const std::lock_guard lock(names_);
-    if (out.device.empty()) return;
-    const bool others =
-        std::ranges::any_of(connectionsOf(out.port.load(std::memory_order_acquire)),
-                            [&](const std::string& name) { return name != out.device; });
+    // A port serves its device before it is registered, for its first connection.
+    const jack_port_t* port = out.port.load(std::memory_order_acquire);
+    if (out.device.empty() || port == nullptr) return;
+    const bool others = std::ranges::any_of(
+        connectionsOf(port), [&](const std::string& name) { return name != out.device; });
     if (others) {
         out.reach.fetch_or(Reach::kOthers, std::memory_order_release);
     } else {
