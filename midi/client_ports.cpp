@@ -61,9 +61,9 @@ bool ClientPorts::reconnect() {
     return all;
 }
 
-void ClientPorts::devicesRegistered(const std::vector<std::string>& names) {
+void ClientPorts::deviceRegistered(const std::string& name) {
     for (Port& p : ports_) {
-        if (p.openings > 0 && std::ranges::find(names, p.device) != names.end()) {
+        if (p.openings > 0 && p.device == name) {
             // Its departure ended the program's connection: one there now is someone else's.
             p.returned = true;
             p.made = false;

@@ -94,9 +94,9 @@ public:
     // Connects again each port in use that is not connected to its device (gone and back, or
     // taken off); false when a device is not listed or does not connect.
     bool reconnect();
-    // The server told of these ports of other clients, registered since the last call: a device
-    // in use among them came back (its client restarted), without the program's connection.
-    void devicesRegistered(const std::vector<std::string>& names);
+    // The server told of another client's port registered: a device in use of that name came back
+    // (its client restarted), without the program's connection.
+    void deviceRegistered(const std::string& name);
     // Someone took the port's connection to `device` off: it stays off until the device comes
     // back or the program connects it again, and one there later is not the program's.
     void connectionTakenOff(std::size_t port, const std::string& device);

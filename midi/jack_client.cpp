@@ -218,7 +218,7 @@ void JackClient::takeNews() {
         if (told.port) {
             ports_.connectionTakenOff(*told.port, told.name);
         } else {
-            ports_.devicesRegistered({told.name});
+            ports_.deviceRegistered(told.name);
         }
     }
 }
@@ -360,15 +360,20 @@ std::vector<std::string> JackClient::connections(std::size_t port) const {
     return p != nullptr && !lost() ? connectionsOf(p) : std::vector<std::string>{};
 }
 
+std::pair<std::string, std::string> JackClient::endsOf(std::size_t port, const jack_port_t* own,
+                                                       const std::string& device) {
+    // An output's connection runs from our port, an input's to it.
+    std::string ours = jack_port_name(own);
+    if (isInPort(port)) return {device, std::move(ours)};
+    return {std::move(ours), device};
+}
+
 PortGraph::ConnectAnswer JackClient::connect(std::size_t port, const std::string& device) {
     jack_port_t* p = portOf(port);
     if (p == nullptr) return ConnectAnswer::failed;
-    std::string own = jack_port_name(p);
-    const bool sending = !isInPort(port);
-    const std::optional<int> answer =
-        request<int>([c = client_, from = sending ? own : device, to = sending ? device : own] {
-            return jack_connect(c, from.c_str(), to.c_str());
-        });
+    const std::optional<int> answer = request<int>([c = client_, ends = endsOf(port, p, device)] {
+        return jack_connect(c, ends.first.c_str(), ends.second.c_str());
+    });
     // JACK answers EEXIST for a connection that is there: a patchbay that restores it by name
     // may make it just before the program does.
     if (answer == 0) return ConnectAnswer::made;
@@ -378,8 +383,6 @@ PortGraph::ConnectAnswer JackClient::connect(std::size_t port, const std::string
 void JackClient::disconnect(std::size_t port, const std::string& device) {
     const jack_port_t* p = portSlot(port).load(std::memory_order_acquire);
     if (p == nullptr) return;
-    const std::string own = jack_port_name(p);
-    const bool sending = !isInPort(port);
     // JACK tells of the program's own disconnection too: that is no connection taken off.
     const Told ended{port, device};
     {
@@ -388,10 +391,9 @@ void JackClient::disconnect(std::size_t port, const std::string& device) {
     }
     // Waited for, not posted: an opening that follows at once reads the graph, which must not
     // show the connection about to end.
-    const std::optional<int> answer =
-        request<int>([c = client_, from = sending ? own : device, to = sending ? device : own] {
-            return jack_disconnect(c, from.c_str(), to.c_str());
-        });
+    const std::optional<int> answer = request<int>([c = client_, ends = endsOf(port, p, device)] {
+        return jack_disconnect(c, ends.first.c_str(), ends.second.c_str());
+    });
     if (answer != 0) {
         const std::lock_guard lock(names_);
         if (const auto mine = std::ranges::find(ownEnds_, ended); mine != ownEnds_.end())

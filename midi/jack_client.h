@@ -207,6 +207,9 @@ private:
     const std::atomic<jack_port_t*>& portSlot(std::size_t port) const;
     // The port, registered with JACK on first use; nullptr when it could not be.
     jack_port_t* portOf(std::size_t port);
+    // The source and destination of the port's connection to `device`, by name.
+    static std::pair<std::string, std::string> endsOf(std::size_t port, const jack_port_t* own,
+                                                      const std::string& device);
 
     // The server's graph for the ports' bookkeeping (ClientPorts), through requests.
     bool listed(std::size_t port, const std::string& device) const override;

@@ -88,7 +88,7 @@ int LoopbackSystem::add(Devices& devices, std::string name) {
     const auto away =
         std::ranges::find_if(devices, [&](const auto& d) { return !d.present && d.name == name; });
     // As JACK tells a client of another client's port.
-    ports_->devicesRegistered({name});
+    ports_->deviceRegistered(name);
     if (away != devices.end()) {
         away->present = true;
         return static_cast<int>(away - devices.begin());
@@ -135,7 +135,7 @@ void LoopbackSystem::rename(Devices& devices, int device, std::string name, bool
     // Its old port went, with its connections, and the new one registers.
     std::erase_if(links_,
                   [&](const Link& l) { return isInPort(l.port) == inputs && l.device == device; });
-    ports_->devicesRegistered({name});
+    ports_->deviceRegistered(name);
     devices[static_cast<std::size_t>(device)].name = std::move(name);
 }
 

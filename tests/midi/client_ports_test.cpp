@@ -88,7 +88,7 @@ TEST(ClientPorts, ADeviceThatComesBackIsReachedWhoeverConnectsIt) {
     ASSERT_TRUE(ports.made(kSequencerOutPort));
     graph.connected[kSequencerOutPort].clear();      // the synth went
     graph.connected[kSequencerOutPort] = {"Synth"};  // back, and the patchbay was first
-    ports.devicesRegistered({"Synth"});
+    ports.deviceRegistered("Synth");
     EXPECT_FALSE(ports.reconnectReturned());
     EXPECT_FALSE(ports.made(kSequencerOutPort));
     ports.close(kSequencerOutPort);
