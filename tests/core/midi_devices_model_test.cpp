@@ -153,7 +153,7 @@ private:
     Step pickStep() {
         const int picked = pick(static_cast<int>(Step::count) - 1 + kRemakeWeight);
         return picked < static_cast<int>(Step::patchbayRemakes) ? static_cast<Step>(picked)
-                                                                 : Step::patchbayRemakes;
+                                                                : Step::patchbayRemakes;
     }
     const std::string& pickOf(const std::vector<std::string>& names) {
         return names[static_cast<std::size_t>(pick(static_cast<int>(names.size())))];
@@ -510,7 +510,7 @@ private:
     std::set<Connection> patchbay_;
     // Connections taken off a device that stayed, since the last Play, OK or start.
     std::set<Connection> takenOff_;
-    std::optional<Connection> tookOff_;  // the patchbay's last taking off
+    std::optional<Connection> tookOff_;               // the patchbay's last taking off
     std::set<std::pair<bool, std::string>> present_;  // devices there: input?, name
     std::unique_ptr<Program> program_;
     std::ostringstream story_;

@@ -32,10 +32,10 @@ TEST(PortNews, KeepTheLatestOfEachHoweverManyWereTold) {
 
 // What the server tells, in its order, and what the bookkeeping does meanwhile.
 enum class Op : uint8_t {
-    registered,      // the device's port registered
-    disconnected,    // a connection of the port to the device ended, as the server tells
-    disconnecting,   // the program asks the server to end it
-    notDisconnected, // the server answered that it ended none
+    registered,       // the device's port registered
+    disconnected,     // a connection of the port to the device ended, as the server tells
+    disconnecting,    // the program asks the server to end it
+    notDisconnected,  // the server answered that it ended none
     leftGraph,
 };
 
@@ -65,10 +65,17 @@ TEST(PortNews, TellTakingsOffFromTheProgramsOwnEndings) {
          {{disconnecting}, {disconnected}, {disconnected}},
          {},
          {{0, "synth"}}},
-        {"two of the program's, told once both were asked for", {{disconnecting}, {disconnecting}, {disconnected},
-                                            {disconnected}}, {}, {}},
-        {"the program's own on another port", {{disconnecting, 1}, {disconnected}}, {}, {{0, "synth"}}},
-        {"one the server did not end", {{disconnecting}, {notDisconnected}, {disconnected}}, {},
+        {"two of the program's, told once both were asked for",
+         {{disconnecting}, {disconnecting}, {disconnected}, {disconnected}},
+         {},
+         {}},
+        {"the program's own on another port",
+         {{disconnecting, 1}, {disconnected}},
+         {},
+         {{0, "synth"}}},
+        {"one the server did not end",
+         {{disconnecting}, {notDisconnected}, {disconnected}},
+         {},
          {{0, "synth"}}},
         {"the program's own never told, the device back",
          {{disconnecting}, {registered}, {disconnected}},
