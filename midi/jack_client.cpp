@@ -295,6 +295,7 @@ void JackClient::deactivateWhenIdle() {
     // Which would end every connection: there is none.
     post([c = client_] { jack_deactivate(c); });
     active_ = false;
+    // JACK tells an inactive client nothing: the program's disconnections not told yet never are.
     ports_.news().leftGraph();
 }
 
