@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "midi_system.h"
+#include "port_news.h"
 
 // The program's own ports under a MIDI system whose ports others connect to by name (JACK's): a
 // patchbay stores its routing by port name, so each port keeps one role whatever order the devices
@@ -62,7 +63,8 @@ public:
     virtual std::vector<std::string> connections(std::size_t port) const = 0;
     // Makes the port when it is not made yet, and connects it to the device.
     virtual ConnectAnswer connect(std::size_t port, const std::string& device) = 0;
-    virtual void disconnect(std::size_t port, const std::string& device) = 0;
+    // Whether the server ended the connection.
+    virtual bool disconnect(std::size_t port, const std::string& device) = 0;
     // The port serves `device` from now on (empty: none).
     virtual void serve(std::size_t /*port*/, const std::string& /*device*/) {}
     // What the bookkeeping found of the port's connection to the device it serves.
@@ -72,7 +74,9 @@ public:
 // The bookkeeping of the client's ports, on the one thread that opens and closes them: per port
 // the device it serves, how many openings use it, whether the program made the device
 // connection, and whether the device came back (registered its port again) since it was last
-// reached. The server's answers come through `graph`.
+// reached. The server's answers come through `graph`, its notifications through news(), which
+// each decision below (an opening, a close, a reconnection, whether the client may leave) takes
+// first, in the order the server told them.
 class ClientPorts {
 public:
     explicit ClientPorts(PortGraph& graph) : graph_(graph) {}
@@ -94,32 +98,39 @@ public:
     // Connects again each port in use that is not connected to its device (gone and back, or
     // taken off); false when a device is not listed or does not connect.
     bool reconnect();
-    // The server told of another client's port registered: a device in use of that name came back
-    // (its client restarted), without the program's connection.
-    void deviceRegistered(const std::string& name);
-    // Someone took the port's connection to `device` off: it stays off until the device comes
-    // back or the program connects it again, and one there later is not the program's.
-    void connectionTakenOff(std::size_t port, const std::string& device);
     // Connects again only the ports whose device came back since it was last reached: a
     // connection taken off a device that stayed stays off. True while such a device is not
     // reached yet.
     bool reconnectReturned();
 
     // Whether the client may leave the graph now (mayLeaveGraph), `awaited` devices keeping it.
-    bool mayLeave(bool awaited) const;
+    bool mayLeave(bool awaited);
+
+    // What the server tells, from its notification thread: the device each port serves is
+    // read there.
+    PortNews& news() { return news_; }
+
+    // As the last decision left them.
     bool inUse(std::size_t port) const { return ports_[port].openings > 0; }
-    const std::string& device(std::size_t port) const { return ports_[port].device; }
+    std::string device(std::size_t port) const { return news_.served(port); }
     // Whether the program made the port's connection to its device.
     bool made(std::size_t port) const { return ports_[port].made; }
 
 private:
     struct Port {
-        std::string device;
         int openings = 0;
         bool made = false;
         bool returned = false;
     };
 
+    // What the server told since the last decision.
+    void takeNews();
+    // Another client's port registered: a device in use of that name came back (its client
+    // restarted), without the program's connection.
+    void deviceRegistered(const std::string& name);
+    // Someone took the port's connection to `device` off: it stays off until the device comes
+    // back or the program connects it again, and one there later is not the program's.
+    void connectionTakenOff(std::size_t port, const std::string& device);
     // Gives the idle port to `device` and connects it; false, the port idle, when it does not.
     bool take(std::size_t port, const std::string& device);
     // Brings the port in use to its device: found connected, or connected now.
@@ -129,6 +140,7 @@ private:
 
     PortGraph& graph_;
     std::array<Port, kClientPorts> ports_{};
+    PortNews news_{kClientPorts};
 };
 
 }  // namespace kelmora

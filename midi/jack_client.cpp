@@ -28,9 +28,6 @@ constexpr jack_time_t kUnrunUsecs = 3'000'000;
 // Checks of the client's health (one a second) in a row that find the server began no cycle
 // before the server is asked whether it is still there.
 constexpr int kFrozenChecks = 2;
-// Ports registered and connections taken off since the window thread last looked: far more than a
-// graph's clients change between two looks.
-constexpr std::size_t kToldNews = 256;
 
 // The ports JACK's graph connects a port of ours to: JACK's own answer for a port of ours, the one
 // it allows in its notifications, and which prints nothing for a device's port that has just gone
@@ -193,7 +190,6 @@ DeviceListing JackClient::devices(bool inputs) const {
 
 bool JackClient::reconnect() {
     if (lost()) return false;
-    takeNews();
     return ports_.reconnect();
 }
 
@@ -201,26 +197,9 @@ void JackClient::reconnectReturned() {
     if (lost()) return;
     // Set again below, or by the openings that follow, while something still waits.
     awaitingGraph_.store(false, std::memory_order_release);
-    takeNews();
     // A client registers its ports before it activates, and JACK connects no port of an
     // inactive client: its activation, which reorders the graph, is told then.
     if (ports_.reconnectReturned()) awaitActivation();
-}
-
-void JackClient::takeNews() {
-    std::vector<Told> news;
-    {
-        const std::lock_guard lock(names_);
-        news.swap(news_);
-    }
-    // In the order JACK told it: a device that left and came back lost a connection first.
-    for (const Told& told : news) {
-        if (told.port) {
-            ports_.connectionTakenOff(*told.port, told.name);
-        } else {
-            ports_.deviceRegistered(told.name);
-        }
-    }
 }
 
 void JackClient::stayActive(bool on) {
@@ -233,8 +212,6 @@ void JackClient::stayActive(bool on) {
 }
 
 std::pair<int, int> JackClient::openSender(const std::string& device, OutRole role) {
-    // A port registered before this opening is no return of its device.
-    takeNews();
     const std::optional<std::size_t> slot =
         activate() ? ports_.openOut(role, device) : std::nullopt;
     if (slot) {
@@ -272,7 +249,6 @@ void JackClient::closeSender(int slot, int sender) {
 }
 
 int JackClient::openInput(const std::string& device, MidiInputQueue& queue) {
-    takeNews();
     const std::optional<std::size_t> port = activate() ? ports_.openIn(device) : std::nullopt;
     if (!port) {
         failedToReach(device);
@@ -319,11 +295,8 @@ void JackClient::deactivateWhenIdle() {
     // Which would end every connection: there is none.
     post([c = client_] { jack_deactivate(c); });
     active_ = false;
-}
-
-void JackClient::setDevice(OutSlot& out, std::string device) {
-    const std::lock_guard lock(names_);
-    out.device = std::move(device);
+    // JACK tells an inactive client nothing: the program's disconnections not told yet never are.
+    ports_.news().leftGraph();
 }
 
 void JackClient::failedToReach(const std::string& device) {
@@ -380,25 +353,15 @@ PortGraph::ConnectAnswer JackClient::connect(std::size_t port, const std::string
     return answer == EEXIST ? ConnectAnswer::existed : ConnectAnswer::failed;
 }
 
-void JackClient::disconnect(std::size_t port, const std::string& device) {
+bool JackClient::disconnect(std::size_t port, const std::string& device) {
     const jack_port_t* p = portSlot(port).load(std::memory_order_acquire);
-    if (p == nullptr) return;
-    // JACK tells of the program's own disconnection too: that is no connection taken off.
-    const Told ended{port, device};
-    {
-        const std::lock_guard lock(names_);
-        ownEnds_.push_back(ended);
-    }
+    if (p == nullptr) return false;
     // Waited for, not posted: an opening that follows at once reads the graph, which must not
     // show the connection about to end.
     const std::optional<int> answer = request<int>([c = client_, ends = endsOf(port, p, device)] {
         return jack_disconnect(c, ends.first.c_str(), ends.second.c_str());
     });
-    if (answer != 0) {
-        const std::lock_guard lock(names_);
-        if (const auto mine = std::ranges::find(ownEnds_, ended); mine != ownEnds_.end())
-            ownEnds_.erase(mine);
-    }
+    return answer == 0;
 }
 
 void JackClient::serve(std::size_t port, const std::string& device) {
@@ -411,7 +374,6 @@ void JackClient::serve(std::size_t port, const std::string& device) {
     } else {
         out.reach.fetch_or(Reach::kFirst, std::memory_order_release);
     }
-    setDevice(out, device);
 }
 
 void JackClient::reached(std::size_t port, PortGraph::Reach reach) {
@@ -430,7 +392,7 @@ void JackClient::reached(std::size_t port, PortGraph::Reach reach) {
     // A connection in force is in the graph: the port's first one has taken effect.
     if (reach == PortGraph::Reach::inForce)
         out.reach.fetch_and(~Reach::kFirst, std::memory_order_release);
-    noteOthers(out);
+    noteOthers(port);
 }
 
 void JackClient::markConnected(OutSlot& out) {
@@ -449,32 +411,37 @@ void JackClient::markDisconnected(OutSlot& out) {
     out.reach.fetch_and(~Reach::kConnected, std::memory_order_release);
 }
 
-void JackClient::followGraph(OutSlot& out) {
-    const std::lock_guard lock(names_);
-    jack_port_t* port = out.port.load(std::memory_order_acquire);
-    if (out.device.empty() || port == nullptr) return;
-    if (connectedTo(port, out.device)) {
-        markConnected(out);
-        // Only the graph itself tells that the first connection has taken effect: a notification
-        // may come before it, and a graph-order callback read before it marks it off again.
-        out.reach.fetch_and(~Reach::kFirst, std::memory_order_release);
-    } else {
-        markDisconnected(out);
-    }
+void JackClient::followGraph(std::size_t port) {
+    OutSlot& out = outs_[port];
+    ports_.news().withServed(port, [&](const std::string& device) {
+        const jack_port_t* own = out.port.load(std::memory_order_acquire);
+        if (device.empty() || own == nullptr) return;
+        if (connectedTo(own, device)) {
+            markConnected(out);
+            // Only the graph itself tells that the first connection has taken effect: a
+            // notification may come before it, and a graph-order callback read before it marks it
+            // off again.
+            out.reach.fetch_and(~Reach::kFirst, std::memory_order_release);
+        } else {
+            markDisconnected(out);
+        }
+    });
 }
 
-void JackClient::noteOthers(OutSlot& out) {
-    const std::lock_guard lock(names_);
-    // A port serves its device before it is registered, for its first connection.
-    const jack_port_t* port = out.port.load(std::memory_order_acquire);
-    if (out.device.empty() || port == nullptr) return;
-    const bool others = std::ranges::any_of(
-        connectionsOf(port), [&](const std::string& name) { return name != out.device; });
-    if (others) {
-        out.reach.fetch_or(Reach::kOthers, std::memory_order_release);
-    } else {
-        out.reach.fetch_and(~Reach::kOthers, std::memory_order_release);
-    }
+void JackClient::noteOthers(std::size_t port) {
+    OutSlot& out = outs_[port];
+    ports_.news().withServed(port, [&](const std::string& device) {
+        // A port serves its device before it is registered, for its first connection.
+        const jack_port_t* own = out.port.load(std::memory_order_acquire);
+        if (device.empty() || own == nullptr) return;
+        const bool others = std::ranges::any_of(
+            connectionsOf(own), [&](const std::string& name) { return name != device; });
+        if (others) {
+            out.reach.fetch_or(Reach::kOthers, std::memory_order_release);
+        } else {
+            out.reach.fetch_and(~Reach::kOthers, std::memory_order_release);
+        }
+    });
 }
 
 void JackClient::shutDown(jack_status_t /*code*/, const char* /*reason*/, void* arg) {
@@ -487,10 +454,7 @@ void JackClient::portRegistered(jack_port_id_t id, int registered, void* arg) {
     auto* self = static_cast<JackClient*>(arg);
     jack_port_t* port = registered != 0 ? jack_port_by_id(self->client_, id) : nullptr;
     if (port == nullptr || jack_port_is_mine(self->client_, port) != 0) return;
-    {
-        const std::lock_guard lock(self->names_);
-        if (self->news_.size() < kToldNews) self->news_.push_back({{}, jack_port_name(port)});
-    }
+    self->ports_.news().registered(jack_port_name(port));
     self->tellDeviceAppeared();
 }
 
@@ -509,9 +473,9 @@ int JackClient::graphChanged(void* arg) {
     self->waitForCycles(
         [&] { return self->lost() || self->cycles_.load(std::memory_order_acquire) >= told + 2; },
         kCloseWait);
-    for (OutSlot& out : self->outs_) {
-        self->followGraph(out);
-        self->noteOthers(out);
+    for (std::size_t port = 0; port < kOutPorts; ++port) {
+        self->followGraph(port);
+        self->noteOthers(port);
     }
     if (self->awaitingGraph_.load(std::memory_order_acquire)) self->tellDeviceAppeared();
     return 0;
@@ -528,19 +492,18 @@ void JackClient::portsConnected(jack_port_id_t a, jack_port_id_t b, int connect,
     jack_port_t* to = jack_port_by_id(self->client_, b);
     const char* toName = to != nullptr ? jack_port_name(to) : nullptr;
     if (connect == 0) self->noteTakenOff(from, to);
-    for (OutSlot& out : self->outs_) {
+    for (std::size_t port = 0; port < kOutPorts; ++port) {
+        OutSlot& out = self->outs_[port];
         if (out.port.load(std::memory_order_acquire) != from) continue;
-        {
-            const std::lock_guard lock(self->names_);
-            if (!out.device.empty() && (toName == nullptr || out.device == toName)) {
-                if (connect == 0) {
-                    markDisconnected(out);
-                } else if (toName != nullptr) {
-                    markConnected(out);
-                }
+        self->ports_.news().withServed(port, [&](const std::string& device) {
+            if (device.empty() || (toName != nullptr && device != toName)) return;
+            if (connect == 0) {
+                markDisconnected(out);
+            } else if (toName != nullptr) {
+                markConnected(out);
             }
-        }
-        self->noteOthers(out);
+        });
+        self->noteOthers(port);
     }
 }
 
@@ -550,13 +513,7 @@ void JackClient::noteTakenOff(jack_port_t* from, jack_port_t* to) {
         jack_port_t* own = portSlot(port).load(std::memory_order_acquire);
         jack_port_t* other = isInPort(port) ? from : to;
         if (own == nullptr || own != (isInPort(port) ? to : from) || other == nullptr) continue;
-        Told ended{port, jack_port_name(other)};
-        const std::lock_guard lock(names_);
-        if (const auto mine = std::ranges::find(ownEnds_, ended); mine != ownEnds_.end()) {
-            ownEnds_.erase(mine);
-        } else if (news_.size() < kToldNews) {
-            news_.push_back(std::move(ended));
-        }
+        ports_.news().disconnected(port, jack_port_name(other));
     }
 }
 

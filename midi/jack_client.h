@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,7 +30,8 @@ class MidiInputQueue;
 // uses in place for as long as the client is active. The window thread opens, connects and closes,
 // through requests that a server which does not answer keeps waiting only briefly
 // (JackServerCalls); each port's one sending thread pushes into its sender's ring; JACK's
-// notification thread keeps the registered names and the output ports' connection state.
+// notification thread tells the ports' bookkeeping what it hears (ClientPorts::news()) and keeps
+// the output ports' connection state.
 //
 // The client is one the server runs, or none: one that its server leaves (it stopped, does not
 // answer a request, refused the activation, or does not run the client's process callback while
@@ -150,9 +150,6 @@ private:
 
     struct OutSlot {
         std::atomic<jack_port_t*> port{nullptr};
-        // The device the port serves (ClientPorts), for the notification thread: written by the
-        // window thread under the names lock.
-        std::string device;
         std::array<Sender, kSendersPerPort> senders;
         // Written by the window thread where it connects and disconnects, by JACK's
         // notification thread, and by the process thread when the port fell behind.
@@ -194,15 +191,10 @@ private:
     // (ClientPorts::mayLeave).
     bool activate();
     void deactivateWhenIdle();
-    // The notification thread compares a port's connections with the device.
-    void setDevice(OutSlot& out, std::string device);
     // A device that is listed but cannot be connected yet (its client has not activated) is
     // tried again when the graph changes.
     void failedToReach(const std::string& device);
     void awaitActivation() { awaitingGraph_.store(true, std::memory_order_release); }
-    // Hands what JACK told since (ports registered, connections taken off) to the bookkeeping,
-    // before it decides anything.
-    void takeNews();
     std::atomic<jack_port_t*>& portSlot(std::size_t port);
     const std::atomic<jack_port_t*>& portSlot(std::size_t port) const;
     // The port, registered with JACK on first use; nullptr when it could not be.
@@ -215,7 +207,7 @@ private:
     bool listed(std::size_t port, const std::string& device) const override;
     std::vector<std::string> connections(std::size_t port) const override;
     ConnectAnswer connect(std::size_t port, const std::string& device) override;
-    void disconnect(std::size_t port, const std::string& device) override;
+    bool disconnect(std::size_t port, const std::string& device) override;
     // An output port that serves a new device: its first connection is no rejoin.
     void serve(std::size_t port, const std::string& device) override;
     // An output connected to its device is marked connected (markConnected()), whoever
@@ -227,23 +219,23 @@ private:
     // finds the rejoin counted too.
     static void markConnected(OutSlot& out);
     static void markDisconnected(OutSlot& out);
-    // Brings the port's connected mark in line with JACK's graph once a change has taken effect:
-    // a connection to its device counts a rejoin as markConnected() does, a disconnection none.
-    // A mark made by the window thread on a state of the graph about to change is set right so.
-    void followGraph(OutSlot& out);
-    // Notes whether the port in use is connected to other ports than its device, as JACK's graph
-    // has it. Off the process thread: JACK's answer allocates, and waits up to a period for a
-    // change of the graph that is under way to take effect. Under the names lock, so that a
-    // later answer is never overwritten by an earlier one.
-    void noteOthers(OutSlot& out);
+    // Brings the output's connected mark in line with JACK's graph once a change has taken
+    // effect: a connection to its device counts a rejoin as markConnected() does, a
+    // disconnection none. A mark made by the window thread on a state of the graph about to
+    // change is set right so.
+    void followGraph(std::size_t port);
+    // Notes whether the output in use is connected to other ports than its device, as JACK's
+    // graph has it. Off the process thread: JACK's answer allocates, and waits up to a period for
+    // a change of the graph that is under way to take effect. Under the news' lock
+    // (PortNews::withServed), so that a later answer is never overwritten by an earlier one.
+    void noteOthers(std::size_t port);
 
     // JACK's notification thread (a lost server may be told on the process thread too).
     static void shutDown(jack_status_t code, const char* reason, void* arg);
     static void portRegistered(jack_port_id_t id, int registered, void* arg);
     static int graphChanged(void* arg);
     static void portsConnected(jack_port_id_t a, jack_port_id_t b, int connect, void* arg);
-    // A connection of one of the client's ports ended: kept for takeNews() unless the program
-    // ended it itself.
+    // A connection of one of the client's ports ended: told to the ports' bookkeeping.
     void noteTakenOff(jack_port_t* from, jack_port_t* to);
     void tellDeviceAppeared() { reports_.tell(&MidiConnectionListener::deviceAppeared); }
 
@@ -293,18 +285,6 @@ private:
         jack_time_t unrunSince = 0;
         int frozenChecks = 0;  // checks in a row that found the server had begun no cycle
     } health_;
-    // Guards the output slots' devices for the notification thread, and the port names it
-    // gathers for the window thread.
-    std::mutex names_;
-    // What JACK told since the window thread last looked: another client's port registered
-    // (no port of ours), or a connection of a port of ours taken off (by its number).
-    struct Told {
-        std::optional<std::size_t> port;
-        std::string name;
-        bool operator==(const Told&) const = default;
-    };
-    std::vector<Told> news_;
-    std::vector<Told> ownEnds_;  // disconnections the program asked for, not told of yet
     std::atomic<bool> awaitingGraph_{false};
     std::atomic<bool> lost_{false};
     std::atomic<uint64_t> cycles_{0};
@@ -314,7 +294,8 @@ private:
     mutable std::atomic<uint64_t> stalledAt_{UINT64_MAX};
     std::array<OutSlot, kOutPorts> outs_;
     std::array<InSlot, kInPorts> ins_;
-    ClientPorts ports_{*this};  // the window thread's
+    // The window thread's, but for its news, which JACK's notification thread tells.
+    ClientPorts ports_{*this};
 };
 
 }  // namespace kelmora

@@ -77,10 +77,9 @@ PortGraph::ConnectAnswer LoopbackSystem::Graph::connect(std::size_t port,
     return ConnectAnswer::made;
 }
 
-void LoopbackSystem::Graph::disconnect(std::size_t port, const std::string& device) {
+bool LoopbackSystem::Graph::disconnect(std::size_t port, const std::string& device) {
     const int found = system_.presentDevice(port, device);
-    std::erase_if(system_.links_,
-                  [&](const Link& l) { return l.port == port && l.device == found; });
+    return system_.unlink([&](const Link& l) { return l.port == port && l.device == found; }) > 0;
 }
 
 template <typename Devices>
@@ -88,7 +87,7 @@ int LoopbackSystem::add(Devices& devices, std::string name) {
     const auto away =
         std::ranges::find_if(devices, [&](const auto& d) { return !d.present && d.name == name; });
     // As JACK tells a client of another client's port.
-    ports_->deviceRegistered(name);
+    ports_->news().registered(name);
     if (away != devices.end()) {
         away->present = true;
         return static_cast<int>(away - devices.begin());
@@ -115,8 +114,7 @@ void LoopbackSystem::remove(Devices& devices, const std::string& name, bool inpu
     if (found == devices.end()) return;
     found->present = false;
     const int device = static_cast<int>(found - devices.begin());
-    std::erase_if(links_,
-                  [&](const Link& l) { return isInPort(l.port) == inputs && l.device == device; });
+    unlink([&](const Link& l) { return isInPort(l.port) == inputs && l.device == device; });
 }
 
 void LoopbackSystem::removeInputDevice(const std::string& name) {
@@ -133,9 +131,8 @@ template <typename Devices>
 void LoopbackSystem::rename(Devices& devices, int device, std::string name, bool inputs) {
     if (!inRange(devices, device)) return;
     // Its old port went, with its connections, and the new one registers.
-    std::erase_if(links_,
-                  [&](const Link& l) { return isInPort(l.port) == inputs && l.device == device; });
-    ports_->deviceRegistered(name);
+    unlink([&](const Link& l) { return isInPort(l.port) == inputs && l.device == device; });
+    ports_->news().registered(name);
     devices[static_cast<std::size_t>(device)].name = std::move(name);
 }
 
@@ -206,9 +203,7 @@ void LoopbackSystem::disconnect(const std::string& port, const std::string& devi
     const std::size_t p = portNamed(port);
     if (p >= kPorts.size()) return;
     const int found = presentDevice(p, device);
-    std::erase_if(links_, [&](const Link& l) { return l.port == p && l.device == found; });
-    // As JACK tells the client.
-    ports_->connectionTakenOff(p, device);
+    unlink([&](const Link& l) { return l.port == p && l.device == found; });
 }
 
 std::vector<std::string> LoopbackSystem::connections(const std::string& port) const {
@@ -327,6 +322,15 @@ void LoopbackSystem::release(std::size_t port, uint32_t generation) {
     if (isInPort(port)) queues_[port - kFirstInPort] = nullptr;
     ports_->close(port);
     mayLeave();
+}
+
+template <typename Ends>
+std::size_t LoopbackSystem::unlink(Ends ends) {
+    // As JACK tells the client, whoever ended them; the bookkeeping hears it at its next decision.
+    for (const Link& l : links_) {
+        if (ends(l)) ports_->news().disconnected(l.port, deviceName(l.port, l.device));
+    }
+    return std::erase_if(links_, ends);
 }
 
 void LoopbackSystem::mayLeave() {

@@ -26,8 +26,10 @@ namespace kelmora {
 // connection that is there already as JACK does (existed). The client is in the graph while a
 // port is in use or devices are awaited, and leaves when ClientPorts allows it, which ends every
 // connection of its ports. A device that leaves loses its connections, and one that comes back
-// registers again (as JACK tells the client); a server that goes (setAnswering(false)) ends them
-// all, and what was open then reaches nothing.
+// registers again; a server that goes (setAnswering(false)) ends them all, and what was open then
+// reaches nothing. As JACK's notification thread, the graph tells the client of another client's
+// port registered and of every connection of its ports that ended, the program's own too, and the
+// bookkeeping takes them at its next decision.
 class LoopbackSystem : public MidiSystem {
 public:
     // The client's ports, as connect() and connections() name them.
@@ -104,7 +106,7 @@ private:
         bool listed(std::size_t port, const std::string& device) const override;
         std::vector<std::string> connections(std::size_t port) const override;
         ConnectAnswer connect(std::size_t port, const std::string& device) override;
-        void disconnect(std::size_t port, const std::string& device) override;
+        bool disconnect(std::size_t port, const std::string& device) override;
 
     private:
         LoopbackSystem& system_;
@@ -117,6 +119,9 @@ private:
     void reach(int output, std::span<const uint8_t> bytes);
     void send(std::size_t port, uint32_t generation, std::span<const uint8_t> bytes);
     void release(std::size_t port, uint32_t generation);
+    // Ends the links `ends` picks, telling the client of each; how many.
+    template <typename Ends>
+    std::size_t unlink(Ends ends);
     void mayLeave();
     int presentDevice(std::size_t port, const std::string& name) const;
     bool linked(std::size_t port, int device) const;

@@ -1,9 +1,10 @@
 // The README's rules for MIDI devices, checked over seeded random sequences of what happens to a
 // running program: devices and the server come and go, starts, Play and Stop, MIDI Setup shown
-// and left, the connection watch, a patchbay's connections made and taken off. The program is the
-// real core and the JACK client's own bookkeeping of its ports (ClientPorts) over a loopback
-// graph that lists in name order. KELMORA_MODEL_WALKS and KELMORA_MODEL_STEPS raise the number
-// of walks and their length.
+// and left, the connection watch, a patchbay's connections made, taken off and made again. The
+// program is the real core and the JACK client's own bookkeeping of its ports (ClientPorts) over a
+// loopback graph that lists in name order and tells the bookkeeping what changed as JACK does,
+// heard at its next decision. KELMORA_MODEL_WALKS and KELMORA_MODEL_STEPS raise the number of
+// walks and their length.
 
 #include <gtest/gtest.h>
 
@@ -107,8 +108,13 @@ enum class Step : uint8_t {
     watch,
     patchbayConnects,
     patchbayDisconnects,
+    patchbayRemakes,
     count,
 };
+
+// How often each step comes, against 1 for every other: a patchbay that puts back a connection it
+// took off, the program's or its own, makes it its own.
+constexpr int kRemakeWeight = 5;
 
 // A patchbay's connection: one of the client's ports to a device.
 using Connection = std::pair<std::string, std::string>;
@@ -134,7 +140,7 @@ public:
     // Runs `steps` random steps, checking the rules after each; false at the first broken one.
     bool run(int steps) {
         for (int i = 0; i < steps && failure_.empty(); ++i) {
-            const auto step = static_cast<Step>(pick(static_cast<int>(Step::count)));
+            const Step step = pickStep();
             take(step);
             check(step);
         }
@@ -144,6 +150,11 @@ public:
 
 private:
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+    Step pickStep() {
+        const int picked = pick(static_cast<int>(Step::count) - 1 + kRemakeWeight);
+        return picked < static_cast<int>(Step::patchbayRemakes) ? static_cast<Step>(picked)
+                                                                : Step::patchbayRemakes;
+    }
     const std::string& pickOf(const std::vector<std::string>& names) {
         return names[static_cast<std::size_t>(pick(static_cast<int>(names.size())))];
     }
@@ -221,6 +232,9 @@ private:
                 break;
             case Step::patchbayDisconnects:
                 patchbayDisconnects();
+                break;
+            case Step::patchbayRemakes:
+                patchbayRemakes();
                 break;
             case Step::count:
                 break;
@@ -333,11 +347,22 @@ private:
         const bool input = isInput(portName);
         const std::string& device = pickOf(input ? kInputs : kOutputs);
         story_ << "patchbay connects " << portName << " -> " << device << "\n";
-        const std::vector<std::string> before = midi_.connections(portName);
-        if (std::ranges::find(before, device) != before.end()) return;
-        if (midi_.connect(portName, device)) {
-            patchbay_.insert({portName, device});
-            takenOff_.erase({portName, device});
+        patchbayMakes({portName, device});
+    }
+
+    // The patchbay puts back the connection it took off last.
+    void patchbayRemakes() {
+        if (!tookOff_) return;
+        story_ << "patchbay makes again " << tookOff_->first << " -> " << tookOff_->second << "\n";
+        patchbayMakes(*tookOff_);
+    }
+
+    void patchbayMakes(const Connection& c) {
+        const std::vector<std::string> before = midi_.connections(c.first);
+        if (std::ranges::find(before, c.second) != before.end()) return;
+        if (midi_.connect(c.first, c.second)) {
+            patchbay_.insert(c);
+            takenOff_.erase(c);
         }
     }
 
@@ -353,6 +378,7 @@ private:
         const Connection c = all[static_cast<std::size_t>(pick(static_cast<int>(all.size())))];
         story_ << "patchbay takes off " << c.first << " -> " << c.second << "\n";
         midi_.disconnect(c.first, c.second);
+        tookOff_ = c;
         patchbay_.erase(c);
         // A device the port does not serve yet is connected at its opening.
         if (serves(c.first, c.second)) takenOff_.insert(c);
@@ -484,6 +510,7 @@ private:
     std::set<Connection> patchbay_;
     // Connections taken off a device that stayed, since the last Play, OK or start.
     std::set<Connection> takenOff_;
+    std::optional<Connection> tookOff_;               // the patchbay's last taking off
     std::set<std::pair<bool, std::string>> present_;  // devices there: input?, name
     std::unique_ptr<Program> program_;
     std::ostringstream story_;

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "connection_news.h"
 #include "jack_receiver.h"
 #include "jack_sender.h"
 #include "jack_server.h"
@@ -145,6 +146,39 @@ TEST(JackMidiSystem, ADeviceThatIsBothOutputsIsReachedFromTheSequencersPortOnce)
     EXPECT_TRUE(waitUntil([&] { return receiver.messages().size() >= 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(receiver.messages(), (std::vector<MessageBytes>{{0x90, 60, 100}, {0xF8}}));
+}
+
+// A patchbay takes the program's "out 1 -> krec" off and makes it again: its own now. Another
+// device chosen as the Sequencer Out (out 1's opening closed, and one opened to alpha) leaves it
+// in place, and krec hears what out 1 plays.
+TEST(JackMidiSystem, AConnectionAPatchbayMadeAgainOutlastsAnotherDeviceChosen) {
+    const JackServer server;
+    const JackReceiver krec(4096, "krec");
+    const JackReceiver alpha(4096, "alpha");
+    const JackSender patchbay(true, "patchbay");
+    ConnectionNews news;
+    JackMidiSystem midi;
+    midi.setConnectionListener(&news);
+    std::unique_ptr<MidiOutPort> port = midi.openOutPort("krec:in", OutRole::sequencer);
+    ASSERT_NE(port, nullptr);
+    ASSERT_EQ(jack_disconnect(patchbay.client(), "Kelmora:out 1", "krec:in"), 0);
+    ASSERT_EQ(jack_connect(patchbay.client(), "Kelmora:out 1", "krec:in"), 0);
+    // JACK tells in order: once it has told of a later port, it has told of both.
+    news.appeared = false;
+    const JackSender newcomer(true, "newcomer");
+    ASSERT_TRUE(waitUntil([&] { return news.appeared.load(); }));
+
+    port.reset();
+    port = midi.openOutPort("alpha:in", OutRole::sequencer);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(patchbay.connectionsOf("Kelmora:out 1"),
+              (std::vector<std::string>{"alpha:in", "krec:in"}));
+    const uint8_t note[] = {0x90, 60, 100};
+    port->send(note);
+    EXPECT_TRUE(waitUntil([&] { return !krec.messages().empty() && !alpha.messages().empty(); }));
+    EXPECT_EQ(krec.messages(), (std::vector<MessageBytes>{{0x90, 60, 100}}));
+    port.reset();
+    midi.setConnectionListener(nullptr);
 }
 
 // The program's client, its input fed by "feeding:out" and its sequencer port open to the

@@ -23,9 +23,9 @@ public:
         if (answer != ConnectAnswer::failed) connected[port].push_back(device);
         return answer;
     }
-    void disconnect(std::size_t port, const std::string& device) override {
-        std::erase(connected[port], device);
+    bool disconnect(std::size_t port, const std::string& device) override {
         disconnected.push_back(clientPortName(port) + " -> " + device);
+        return std::erase(connected[port], device) > 0;
     }
 
     ConnectAnswer answer = ConnectAnswer::made;
@@ -88,7 +88,7 @@ TEST(ClientPorts, ADeviceThatComesBackIsReachedWhoeverConnectsIt) {
     ASSERT_TRUE(ports.made(kSequencerOutPort));
     graph.connected[kSequencerOutPort].clear();      // the synth went
     graph.connected[kSequencerOutPort] = {"Synth"};  // back, and the patchbay was first
-    ports.deviceRegistered("Synth");
+    ports.news().registered("Synth");
     EXPECT_FALSE(ports.reconnectReturned());
     EXPECT_FALSE(ports.made(kSequencerOutPort));
     ports.close(kSequencerOutPort);
@@ -100,6 +100,70 @@ TEST(ClientPorts, ADeviceThatComesBackIsReachedWhoeverConnectsIt) {
     EXPECT_TRUE(graph.connected[kSequencerOutPort].empty());
     EXPECT_TRUE(ports.reconnect());
     EXPECT_TRUE(ports.made(kSequencerOutPort));
+}
+
+// What happens to a port's connection to its device between the program's opening and its
+// close, the news taken at each decision.
+enum class Happening : uint8_t {
+    open,
+    close,
+    // A patchbay takes the connection off and makes it again: its own now.
+    patchbayRemakes,
+    // The server tells of the program's own ending of it, late.
+    ownEndingTold,
+    // The device's port registers again (its client restarted): the server can no longer tell
+    // of what its old port lost.
+    deviceBack,
+};
+
+struct CloseCase {
+    const char* name;
+    std::vector<Happening> happenings;
+    std::size_t programsEndings;  // the program's endings of the connection in all
+};
+
+// A close ends the device's connection only where the program made it: news taken at the close
+// itself tell it of a patchbay that made it again, and the program's own endings told late, or
+// never, are no patchbay's.
+TEST(ClientPorts, ACloseEndsOnlyTheConnectionTheProgramMadeAsTheNewsTellIt) {
+    using enum Happening;
+    const CloseCase cases[] = {
+        {"made again by a patchbay", {open, patchbayRemakes, close}, 0},
+        {"the program's ending told after it connected again",
+         {open, close, open, ownEndingTold, close},
+         2},
+        {"the program's ending never told, the device back, then a patchbay's",
+         {open, close, deviceBack, open, patchbayRemakes, close},
+         1},
+    };
+    for (const CloseCase& c : cases) {
+        for (std::size_t port : {kSequencerOutPort, kFirstInPort}) {
+            const std::string label = std::string(c.name) + ", " + clientPortName(port);
+            ScriptedGraph graph;
+            ClientPorts ports(graph);
+            for (const Happening h : c.happenings) {
+                switch (h) {
+                    case open:
+                        ASSERT_EQ(isInPort(port) ? ports.openIn("Synth")
+                                                 : ports.openOut(OutRole::sequencer, "Synth"),
+                                  port)
+                            << label;
+                        break;
+                    case close:
+                        ports.close(port);
+                        break;
+                    case patchbayRemakes:
+                    case ownEndingTold:
+                        ports.news().disconnected(port, "Synth");
+                        break;
+                    case deviceBack:
+                        ports.news().registered("Synth");
+                        break;
+                }
+            }
+            EXPECT_EQ(graph.disconnected.size(), c.programsEndings) << label;
+        }
+    }
 }
 
 }  // namespace
