@@ -173,9 +173,10 @@ struct FedClient {
 
 // JACK stops running the program's client while its server runs on (a stand-in: the client's
 // input is fed by a sender whose callback does not return, so that JACK never gets to the
-// client). The connection watch's check, once a second, finds it: the listener hears of a loss,
-// once, and the next opening makes a new client under the program's name, which plays; no call
-// keeps the window thread waiting long, and the program then ends in time.
+// client; in sync mode the server then begins a cycle only every ten client timeouts). The
+// connection watch's check (here four times a second) finds it within 5 s: the listener hears of
+// a loss, once, and the next opening makes a new client under the program's name, which plays;
+// no call keeps the window thread waiting long, and the program then ends in time.
 TEST(JackMidiSystem, AClientJackDoesNotRunIsReplacedAndPlays) {
     const JackServer server;
     const JackReceiver receiver;
@@ -189,15 +190,20 @@ TEST(JackMidiSystem, AClientJackDoesNotRunIsReplacedAndPlays) {
     ASSERT_NE(input, nullptr);
     ASSERT_NE(port, nullptr);
     feeding.holdCycles(true);
+    const auto held = std::chrono::steady_clock::now();
     LongestCall windowCall;
-    EXPECT_TRUE(waitUntil(
+    const bool found = waitUntil(
         [&] {
             windowCall([&] { midi->awaitDevices(false); });
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             return losses.count > 0;
         },
-        std::chrono::seconds(20)));
+        std::chrono::seconds(20));
+    const auto foundAfter = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - held);
     feeding.holdCycles(false);
+    EXPECT_TRUE(found);
+    EXPECT_LE(foundAfter, std::chrono::seconds(5)) << "found after " << foundAfter.count() << " ms";
     input.reset();
     port.reset();
     EXPECT_EQ(losses.count, 1);
