@@ -20,14 +20,6 @@ namespace {
 // kStall while JACK runs no cycle of the client.
 constexpr auto kCloseWait = std::chrono::milliseconds(500);
 constexpr auto kStall = std::chrono::milliseconds(200);
-// A client in the graph that JACK has not run while the server ran its cycles, over this many
-// checks in a row and this long in all, is one the server does not run: a client ahead of it in
-// the graph that stalls for less (a host loading a plugin) only holds it up.
-constexpr int kUnrunChecks = 3;
-constexpr jack_time_t kUnrunUsecs = 3'000'000;
-// Checks of the client's health (one a second) in a row that find the server began no cycle
-// before the server is asked whether it is still there.
-constexpr int kFrozenChecks = 2;
 
 // The ports JACK's graph connects a port of ours to: JACK's own answer for a port of ours, the one
 // it allows in its notifications, and which prints nothing for a device's port that has just gone
@@ -141,26 +133,18 @@ void JackClient::giveUp() {
 void JackClient::checkRunning() {
     if (lost()) return;
     // JACK's frame time off the process thread runs on from the server's last cycle whether the
-    // server begins another or not: the time since that cycle began tells whether it began after
-    // the last check.
+    // server begins another or not: the time since that cycle began tells when it began.
     const jack_time_t now = jack_get_time();
     const jack_time_t sinceCycle = jack_time_t{jack_frames_since_cycle_start(client_)} * 1'000'000 /
                                    jack_get_sample_rate(client_);
-    const bool serverRan = now - sinceCycle > health_.checkedAt;
-    const uint64_t cycles = cycles_.load(std::memory_order_acquire);
-    if (!serverRan || !active_ || cycles != health_.cycles) {
-        health_.unrunChecks = 0;
-    } else {
-        // It has run no cycle since the last check at least.
-        if (health_.unrunChecks++ == 0) health_.unrunSince = health_.checkedAt;
-        if (health_.unrunChecks >= kUnrunChecks && now - health_.unrunSince >= kUnrunUsecs) {
-            giveUp();
-        }
-    }
-    if (serverRan) {
-        health_.frozenChecks = 0;
-    } else if (++health_.frozenChecks >= kFrozenChecks) {
-        health_.frozenChecks = 0;
+    const ClientHealth::Verdict verdict =
+        health_.check({.nowUs = now,
+                       .cycleBeganUs = now - sinceCycle,
+                       .clientCycles = cycles_.load(std::memory_order_acquire),
+                       .active = active_});
+    if (verdict == ClientHealth::Verdict::notRun) {
+        giveUp();
+    } else if (verdict == ClientHealth::Verdict::askServer) {
         // Its answer, not its frame counter, tells whether the server is there.
         const std::string name = jack_get_client_name(client_);
         const std::optional<bool> answered = request<bool>([c = client_, name] {
@@ -170,8 +154,6 @@ void JackClient::checkRunning() {
         });
         if (answered == false) giveUp();
     }
-    health_.checkedAt = now;
-    health_.cycles = cycles;
 }
 
 DeviceListing JackClient::devices(bool inputs) const {
@@ -280,7 +262,7 @@ void JackClient::closeInput(int slot) {
 bool JackClient::activate() {
     if (active_ || lost()) return active_;
     // It ran no cycle before: its health counts from here.
-    health_ = {.checkedAt = jack_get_time(), .cycles = cycles_.load(std::memory_order_acquire)};
+    health_.restart(jack_get_time(), cycles_.load(std::memory_order_acquire));
     // A server that refuses it part way may never run it: a new client is made at the next look.
     if (request<int>([c = client_] { return jack_activate(c); }) != 0) {
         giveUp();

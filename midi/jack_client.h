@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "client_health.h"
 #include "client_ports.h"
 #include "jack_cycle_reading.h"
 #include "jack_placement.h"
@@ -66,9 +67,9 @@ public:
     // callback until then. The ports still open on it go on dropping what they are given until
     // they close.
     static void retire(std::shared_ptr<JackClient> client);
-    // Window thread, about once a second: a client in the graph that JACK has not run while the
-    // server ran its cycles, over a few checks in a row and 3 s at least, or whose server began no
-    // cycle over a few checks and no longer answers, is lost.
+    // Window thread, about once a second: a client in the graph that JACK has not run for 3 s at
+    // least while the server began cycles (ClientHealth), or whose server began no cycle over a
+    // few checks and no longer answers, is lost.
     void checkRunning();
 
     bool lost() const { return lost_.load(std::memory_order_acquire); }
@@ -275,16 +276,7 @@ private:
     // The window thread's alone.
     bool active_ = false;
     bool staying_ = false;
-    // What the last check of the client's health, or its activation, found; times on JACK's
-    // clock.
-    struct Health {
-        jack_time_t checkedAt = 0;
-        uint64_t cycles = 0;  // the client's
-        // Checks in a row that found the server running and the client not, since unrunSince.
-        int unrunChecks = 0;
-        jack_time_t unrunSince = 0;
-        int frozenChecks = 0;  // checks in a row that found the server had begun no cycle
-    } health_;
+    ClientHealth health_;  // counted from the activation
     std::atomic<bool> awaitingGraph_{false};
     std::atomic<bool> lost_{false};
     std::atomic<uint64_t> cycles_{0};

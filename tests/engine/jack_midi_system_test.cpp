@@ -207,9 +207,10 @@ struct FedClient {
 
 // JACK stops running the program's client while its server runs on (a stand-in: the client's
 // input is fed by a sender whose callback does not return, so that JACK never gets to the
-// client). The connection watch's check, once a second, finds it: the listener hears of a loss,
-// once, and the next opening makes a new client under the program's name, which plays; no call
-// keeps the window thread waiting long, and the program then ends in time.
+// client; in sync mode the server then begins a cycle only every ten client timeouts). The
+// connection watch's check (here four times a second) finds it within 5 s: the listener hears of
+// a loss, once, and the next opening makes a new client under the program's name, which plays;
+// no call keeps the window thread waiting long, and the program then ends in time.
 TEST(JackMidiSystem, AClientJackDoesNotRunIsReplacedAndPlays) {
     const JackServer server;
     const JackReceiver receiver;
@@ -223,15 +224,20 @@ TEST(JackMidiSystem, AClientJackDoesNotRunIsReplacedAndPlays) {
     ASSERT_NE(input, nullptr);
     ASSERT_NE(port, nullptr);
     feeding.holdCycles(true);
+    const auto held = std::chrono::steady_clock::now();
     LongestCall windowCall;
-    EXPECT_TRUE(waitUntil(
+    const bool found = waitUntil(
         [&] {
             windowCall([&] { midi->awaitDevices(false); });
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
             return losses.count > 0;
         },
-        std::chrono::seconds(20)));
+        std::chrono::seconds(20));
+    const auto foundAfter = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - held);
     feeding.holdCycles(false);
+    EXPECT_TRUE(found);
+    EXPECT_LE(foundAfter, std::chrono::seconds(5)) << "found after " << foundAfter.count() << " ms";
     input.reset();
     port.reset();
     EXPECT_EQ(losses.count, 1);
@@ -351,6 +357,15 @@ TEST(JackMidiSystem, ClosingAnInputOfALostClientWaitsForTheCycleInFlight) {
         EXPECT_EQ(openReceiverPort(midi), nullptr);
     }
     ASSERT_EQ(losses.count, 1);
+    // The server goes on with an xrun. The sender is held only once JACK runs its clients again:
+    // in async mode, a client JACK finds in its callback at that xrun can leave it running no
+    // client at all, never switching to the graph with the port registered meanwhile.
+    const std::size_t cycles = receiver.cycles().size();
+    if (!waitUntil([&] { return receiver.cycles().size() > cycles + 2; },
+                   std::chrono::seconds(2))) {
+        GTEST_SKIP() << "JACK ran no client after the server went on: the lost client's cycle "
+                        "cannot be waited for";
+    }
     // Both in one cycle, the second delivered after the listener has held it.
     keys.holdCycles(true);
     keys.send({0x90, 60, 100});
@@ -712,9 +727,8 @@ TEST(JackMidiSystem, ALookAfterARefusalWhileTheProgramWasStoppedOpensAClientThat
 TEST(JackCycleReader, FindsTheDriversWakeUpJustBeforeTheCallbackOnTheMonotonicClock) {
     const JackServer server;
     const JackReceiver receiver;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(waitUntil([&] { return receiver.cycles().size() > 20; }));
     const std::vector<JackReceiver::Cycle> cycles = receiver.cycles();
-    ASSERT_GT(cycles.size(), 20u);
     const int64_t frameNs = 1'000'000'000 / receiver.sampleRate() + 1;
     std::vector<int64_t> lateNs;
     for (const JackReceiver::Cycle& c : cycles) {

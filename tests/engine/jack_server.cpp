@@ -9,12 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -197,7 +199,39 @@ void reclaimDeadServers(const std::filesystem::path& log) {
     }
 }
 
+// A whole number in [1, most]; nullopt for anything else.
+std::optional<unsigned> numberIn(const std::string& digits, unsigned most) {
+    if (digits.empty() || digits.size() > 9 ||
+        !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    const unsigned long value = std::stoul(digits);
+    if (value == 0 || value > most) return std::nullopt;
+    return static_cast<unsigned>(value);
+}
+
 }  // namespace
+
+JackServerSetting jackServerSetting() {
+    const char* given = std::getenv("KELMORA_JACK_SETTING");
+    if (given == nullptr || *given == '\0') return {};
+    std::vector<std::string> parts;
+    std::istringstream text(given);
+    for (std::string part; std::getline(text, part, '/');) parts.push_back(part);
+    const std::optional<unsigned> frames =
+        parts.size() >= 3 ? numberIn(parts[0], 8192) : std::nullopt;
+    const std::optional<unsigned> rate =
+        parts.size() >= 3 ? numberIn(parts[1], 192'000) : std::nullopt;
+    const std::optional<unsigned> timeout =
+        parts.size() == 4 ? numberIn(parts[3], 60'000) : std::optional<unsigned>(0);
+    if (!frames || !rate || !timeout || parts.size() > 4 ||
+        (parts[2] != "sync" && parts[2] != "async")) {
+        throw std::invalid_argument(std::string("KELMORA_JACK_SETTING=\"") + given +
+                                    "\": expected <frames>/<rate>/<sync|async>[/<timeout ms>], "
+                                    "as 2048/44100/async");
+    }
+    return {.frames = *frames, .rate = *rate, .sync = parts[2] == "sync", .timeoutMs = *timeout};
+}
 
 JackServer::JackServer(bool verbose)
     : name_(serverName(getpid())), log_(std::filesystem::temp_directory_path() / (name_ + ".log")) {
@@ -207,10 +241,16 @@ JackServer::JackServer(bool verbose)
     clearStaleServer(name_);
     reclaimDeadServers(log_);
     stopOnSignals();
+    const JackServerSetting setting = jackServerSetting();
     for (const char* scheduling : {"-R", "--no-realtime"}) {
-        std::vector<std::string> args{"jackd", "-n", name_, scheduling, "-S"};
+        std::vector<std::string> args{"jackd", "-n", name_, scheduling};
+        if (setting.sync) args.emplace_back("-S");
+        if (setting.timeoutMs > 0) {
+            args.insert(args.end(), {"-t", std::to_string(setting.timeoutMs)});
+        }
         if (verbose) args.emplace_back("-v");
-        args.insert(args.end(), {"-d", "dummy", "-r", "48000", "-p", "256"});
+        args.insert(args.end(), {"-d", "dummy", "-r", std::to_string(setting.rate), "-p",
+                                 std::to_string(setting.frames)});
         pid_ = spawn(args, log_, true);
         runningServer = pid_;
         if (comesUp(name_, pid_, log_)) {

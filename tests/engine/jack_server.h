@@ -8,9 +8,21 @@
 
 namespace kelmora::test {
 
+// The server's setting the `jack` tests run at, from KELMORA_JACK_SETTING:
+// "<frames>/<rate>/<sync|async>", optionally "/<client timeout in ms>" (jackd's -t), e.g.
+// "2048/44100/async"; "256/48000/sync" when unset. Throws std::invalid_argument for another form.
+struct JackServerSetting {
+    unsigned frames = 256;
+    unsigned rate = 48000;
+    bool sync = true;
+    unsigned timeoutMs = 0;  // jackd's own when 0
+};
+JackServerSetting jackServerSetting();
+
 // A JACK server with the dummy driver and no audio hardware, for as long as the object lives:
-// `jackd -R -S -d dummy -r 48000 -p 256`, or with --no-realtime when that does not come up,
-// under a name of its own: KELMORA_JACK_SERVER_PREFIX (default "kelmora-test-") and the process
+// `jackd -R [-S] [-t <ms>] -d dummy -r <rate> -p <frames>` as jackServerSetting() says (by
+// default `jackd -R -S -d dummy -r 48000 -p 256`), or with --no-realtime when that does not come
+// up, under a name of its own: KELMORA_JACK_SERVER_PREFIX (default "kelmora-test-") and the process
 // id. What a killed server of that name left behind is cleared first. Points this process's JACK
 // clients at it (JACK_DEFAULT_SERVER) and keeps them from starting another
 // (JACK_NO_START_SERVER). The server is stopped by its process id: by the destructor, by SIGTERM,

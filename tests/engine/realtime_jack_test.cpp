@@ -151,7 +151,6 @@ struct WorkingServer {
 void playTwoBarsOnTheFrameGrid(bool& estimateAgreed, bool& stalled) {
     const WorkingServer server;
     const JackReceiver receiver;
-    ASSERT_EQ(receiver.sampleRate(), 48000u);
     JackMidiSystem midi(100'000'000);
     ASSERT_TRUE(midi.connected());
     MidiInputQueue input;
@@ -208,7 +207,7 @@ bool estimateAgreesWithoutTheProgram() {
     return !framesOffTheGrid(receiver).empty();
 }
 
-// Two bars at 120 BPM through a JACK server with the dummy driver (48000 Hz), behind a client that
+// Two bars at 120 BPM through a JACK server with the dummy driver, behind a client that
 // works 0.3 to 2.5 ms in every cycle and feeds the program's MIDI input, so that the program's
 // callback runs that late: the notes and the clock reach a JACK MIDI input complete and in order,
 // each within a frame of its tick's place after the constant delay wherever JACK's estimate
@@ -354,7 +353,9 @@ TEST(RealtimeEngineJack, AServerThatStallsWhilePlayingSendsNoHeapAndBringsTheDev
 // device's connection off for a while and puts it back: the second one hears every clock of the
 // run, as many as the sync device. Once the patchbay has taken the second one off, the chosen
 // device is the port's only connection again: taken off and put back, it hears Stop first.
-TEST(RealtimeEngineJack, APatchbaysSecondConnectionHearsEverythingWhileTheDeviceIsOff) {
+// `stalled` tells whether the server stalled while playing, which leaves out messages: then
+// nothing is checked.
+void playToAPatchbaysFanOut(bool& stalled) {
     const JackServer server;
     const JackReceiver device;
     const JackReceiver fan(4096, "fan");
@@ -373,6 +374,7 @@ TEST(RealtimeEngineJack, APatchbaysSecondConnectionHearsEverythingWhileTheDevice
     };
     patch(jack_connect, fan);
     engine.SetKelmoraTempo32(240);
+    const int64_t startedNs = monotonicNs();
     engine.StartKelmoraTimer32(20, 0);
     steadyClocksOnward(12);
     patch(jack_disconnect, device);
@@ -390,6 +392,8 @@ TEST(RealtimeEngineJack, APatchbaysSecondConnectionHearsEverythingWhileTheDevice
     ASSERT_TRUE(waitUntil([&] { return clockCount(device.messages()) >= clocksBefore + 12; }));
     engine.StopKelmoraTimer32();
     ASSERT_TRUE(waitUntil([&] { return hasStop(steady.messages()); }));
+    stalled = serverStalledSince(steady, startedNs);
+    if (stalled) return;
 
     const std::vector<MessageBytes> heard = device.messages();
     ASSERT_GT(heard.size(), backAt);
@@ -401,6 +405,18 @@ TEST(RealtimeEngineJack, APatchbaysSecondConnectionHearsEverythingWhileTheDevice
     ASSERT_FALSE(fanned.empty());
     std::erase_if(synced, [&](uint64_t frame) { return frame > fanned.back(); });
     EXPECT_EQ(fanned.size(), synced.size()) << "clocks the second connection missed";
+}
+
+TEST(RealtimeEngineJack, APatchbaysSecondConnectionHearsEverythingWhileTheDeviceIsOff) {
+    // A server that stalls for longer than a message may be late (a busy machine that does not
+    // schedule it in real time) leaves out clocks: the run is tried once more.
+    bool stalled = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        playToAPatchbaysFanOut(stalled);
+        if (HasFailure() || !stalled) return;
+    }
+    GTEST_SKIP() << "the JACK server stalled for longer than a message may be late in both "
+                    "runs: this machine is too busy to play the run whole";
 }
 
 // A test ended by a signal (as a time-out ends it) stops its server, which then leaves JACK's
