@@ -408,17 +408,24 @@ void chooseMidiDevice(Core& core, MidiSetupList list, const std::string& name) {
 
 void midiConnectionLost(Core& core) {
     Session& s = core.session;
+    if (s.ending) return;
+    // The system tells of each loss once. Nothing to tell when no device was chosen. Marked
+    // before events run: a Play among them opens the chosen devices again, on a client that is
+    // not the lost one, and starts there.
+    const bool chosen = s.midiConfig.outDevice >= 0;
+    if (chosen) {
+        s.midiUnopened = chosenDevices(s.midiConfig);
+        ++s.midiLosses;
+    }
+    const bool wasPlaying = s.bPlaying;
     // The window thread learns of a loss at the end of a wait for JACK, and a key pressed during
-    // that wait (File > Exit among them) was meant for the program as it was: a box first would
-    // take it.
+    // that wait (File > Exit, or Space to stop) was meant for the program as it was: a box first
+    // would take it.
     core.pump.yield();
     if (s.ending) return;
-    if (s.bPlaying) core.panel.StopPlay();
-    // The system tells of each loss once. Nothing to tell when no device was chosen.
-    if (s.midiConfig.outDevice < 0) return;
-    s.midiUnopened = chosenDevices(s.midiConfig);
-    ++s.midiLosses;
-    core.mainWindow.showMessageBox(kMidiLostWarning);
+    // What played through the lost devices stops; a Play served meanwhile began anew.
+    if (wasPlaying && s.bPlaying) core.panel.StopPlay();
+    if (chosen) core.mainWindow.showMessageBox(kMidiLostWarning);
 }
 
 void beginProgramEnd(Core& core) {

@@ -45,7 +45,8 @@ void openAppearedMidiDevices(Core& core);
 void chooseMidiDevice(Core& core, MidiSetupList list, const std::string& name);
 // The MIDI system has gone away (the JACK server stopped): playback stops, the user is told once,
 // and the next Play opens the devices again. What the user asked for before the window thread
-// learned of it (in a wait for JACK) goes first; once the program's end has begun, nothing
+// learned of it (in a wait for JACK) goes first, after the devices are marked lost, so that a
+// Play among it starts on devices opened again; once the program's end has begun, nothing
 // happens.
 void midiConnectionLost(Core& core);
 // The program's end has begun (its window closes, past the question to save): playback stops,

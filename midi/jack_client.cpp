@@ -66,14 +66,14 @@ void JackClient::waitForCycles(Done done, std::chrono::steady_clock::duration bo
 
 template <typename Done>
 void JackClient::waitBriefly(Done done) {
-    calls_.allowance().spend(
+    calls_->allowance().spend(
         kCloseWait, [&](std::chrono::steady_clock::duration bound) { waitForCycles(done, bound); });
 }
 
 template <typename Request>
 void JackClient::post(Request request) {
     if (lost()) return;
-    calls_.post([request] {
+    calls_->post([request] {
         HeldJackLines held;
         request();
         printJackLines(held.take());
@@ -81,28 +81,39 @@ void JackClient::post(Request request) {
 }
 
 template <typename R, typename Request>
-std::optional<R> JackClient::request(Request request) {
+std::optional<R> JackClient::request(Request request, std::function<void(R)> undo) {
     if (lost()) return std::nullopt;
     struct Answer {
         R result;
         std::vector<std::string> lines;
     };
-    const std::optional<Answer> answer = calls_.ask<Answer>([request] {
-        HeldJackLines held;
-        R result = request();
-        return Answer{result, held.take()};
-    });
-    if (!answer) {
-        giveUp();
+    const JackServerCalls::Asked<Answer> asked = calls_->ask<Answer>(
+        [request] {
+            HeldJackLines held;
+            R result = request();
+            return Answer{result, held.take()};
+        },
+        [undo](Answer late) {
+            HeldJackLines held;
+            if (undo) undo(late.result);
+            printJackLines(late.lines);
+            printJackLines(held.take());
+        });
+    if (!asked.answer) {
+        // Only a wait of the whole allowance tells of the server: an action that spent its
+        // allowance skips its later requests and leaves the client to the next look.
+        if (asked.unanswered) giveUp();
         return std::nullopt;
     }
-    printJackLines(answer->lines);
-    return answer->result;
+    printJackLines(asked.answer->lines);
+    return asked.answer->result;
 }
 
-std::shared_ptr<JackClient> JackClient::open(JackReports& reports, JackServerCalls& calls,
+std::shared_ptr<JackClient> JackClient::open(std::shared_ptr<JackReports> reports,
+                                             std::shared_ptr<JackServerCalls> calls,
                                              jack_client_t* client) {
-    auto made = std::shared_ptr<JackClient>(new JackClient(client, reports, calls));
+    auto made = std::shared_ptr<JackClient>(
+        new JackClient(client, std::move(reports), std::move(calls)));
     jack_set_process_callback(client, &JackClient::process, made.get());
     jack_on_info_shutdown(client, &JackClient::shutDown, made.get());
     jack_set_port_registration_callback(client, &JackClient::portRegistered, made.get());
@@ -113,20 +124,24 @@ std::shared_ptr<JackClient> JackClient::open(JackReports& reports, JackServerCal
 
 void JackClient::retire(std::shared_ptr<JackClient> client) {
     JackClient& c = *client;
+    // Its cycles from now on write nothing: the system has moved on.
+    c.retired_.store(true, std::memory_order_release);
     // The ports still open on it drop what they are given and ask JACK nothing more.
     c.lost_.store(true, std::memory_order_release);
     // Which also takes it out of the graph, before anything its process thread uses goes with
     // the last owner: here, once the request has returned.
-    c.calls_.post([client = std::move(client)] {
+    c.calls_->post([client = std::move(client)] {
         HeldJackLines held;
         jack_client_close(client->client_);
+        // JACK has stopped the process thread, in a cycle or not.
+        client->inCycle_.store(false, std::memory_order_seq_cst);
         printJackLines(held.take());
     });
 }
 
 void JackClient::giveUp() {
     if (!lost_.exchange(true, std::memory_order_acq_rel)) {
-        reports_.tell(&MidiConnectionListener::connectionLost);
+        reports_->tell(&MidiConnectionListener::connectionLost);
     }
 }
 
@@ -217,7 +232,7 @@ uint32_t JackClient::rejoins(int slot) const {
 
 void JackClient::send(int slot, int sender, const Stamped& message) {
     if (!outs_[slot].senders[sender].ring.push(message)) {
-        reports_.dropped.fetch_add(1, std::memory_order_relaxed);
+        reports_->dropped.fetch_add(1, std::memory_order_relaxed);
     }
 }
 
@@ -244,15 +259,15 @@ int JackClient::openInput(const std::string& device, MidiInputQueue& queue) {
 
 void JackClient::closeInput(int slot) {
     // Lost or not, JACK may still run the client, and the queue's owner frees it once this
-    // returns: a cycle that may have read the queue before the store is waited for, whatever the
-    // action has waited already. One that begins after it reads none (both sides sequentially
-    // consistent).
+    // returns: a cycle that may have read the queue before the store is waited for, however long
+    // it takes and whatever the action has waited already. The cycle runs only the program's own
+    // code, which neither locks nor waits, so it ends as soon as it gets the processor, or JACK
+    // stops its thread (a closing that returned says so). One that begins after the store reads
+    // no queue (both sides sequentially consistent).
     ins_[slot].queue.store(nullptr, std::memory_order_seq_cst);
     const uint64_t cycle = cycles_.load(std::memory_order_seq_cst);
-    const auto start = std::chrono::steady_clock::now();
     while (inCycle_.load(std::memory_order_seq_cst) &&
-           cycles_.load(std::memory_order_acquire) == cycle &&
-           std::chrono::steady_clock::now() - start < kCloseWait) {
+           cycles_.load(std::memory_order_acquire) == cycle) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ports_.close(kFirstInPort + static_cast<std::size_t>(slot));
@@ -264,12 +279,16 @@ bool JackClient::activate() {
     // It ran no cycle before: its health counts from here.
     health_.restart(jack_get_time(), cycles_.load(std::memory_order_acquire));
     // A server that refuses it part way may never run it: a new client is made at the next look.
-    if (request<int>([c = client_] { return jack_activate(c); }) != 0) {
-        giveUp();
-        return false;
-    }
-    active_ = true;
-    return true;
+    // One answered after the action's allowance ran out leaves the graph again, so that the next
+    // activation starts from what this one finds.
+    const std::optional<int> answer = request<int>(
+        [c = client_] { return jack_activate(c); },
+        [c = client_](int late) {
+            if (late == 0) jack_deactivate(c);
+        });
+    if (answer && *answer != 0) giveUp();
+    active_ = answer == 0;
+    return active_;
 }
 
 void JackClient::deactivateWhenIdle() {
@@ -297,13 +316,18 @@ jack_port_t* JackClient::portOf(std::size_t port) {
     std::atomic<jack_port_t*>& slot = portSlot(port);
     if (slot.load() == nullptr && !lost()) {
         const unsigned long flags = isInPort(port) ? JackPortIsInput : JackPortIsOutput;
-        const std::optional<jack_port_t*> made =
-            request<jack_port_t*>([c = client_, name = clientPortName(port), flags] {
-                return jack_port_register(c, name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0);
-            });
-        slot.store(made.value_or(nullptr), std::memory_order_release);
+        // Stored by the request itself, so that one answered after its wait is known all the same
+        // (the client outlives its requests: its closing is queued after them), and registered
+        // once, however many askings queued it.
+        request<bool>([c = client_, &slot, name = clientPortName(port), flags] {
+            if (slot.load(std::memory_order_acquire) == nullptr) {
+                slot.store(jack_port_register(c, name.c_str(), JACK_DEFAULT_MIDI_TYPE, flags, 0),
+                           std::memory_order_release);
+            }
+            return true;
+        });
     }
-    return slot.load();
+    return slot.load(std::memory_order_acquire);
 }
 
 bool JackClient::listed(std::size_t /*port*/, const std::string& device) const {
@@ -326,9 +350,13 @@ std::pair<std::string, std::string> JackClient::endsOf(std::size_t port, const j
 PortGraph::ConnectAnswer JackClient::connect(std::size_t port, const std::string& device) {
     jack_port_t* p = portOf(port);
     if (p == nullptr) return ConnectAnswer::failed;
-    const std::optional<int> answer = request<int>([c = client_, ends = endsOf(port, p, device)] {
-        return jack_connect(c, ends.first.c_str(), ends.second.c_str());
-    });
+    // One made after the action's allowance ran out is nobody's: ended again.
+    const std::pair<std::string, std::string> ends = endsOf(port, p, device);
+    const std::optional<int> answer = request<int>(
+        [c = client_, ends] { return jack_connect(c, ends.first.c_str(), ends.second.c_str()); },
+        [c = client_, ends](int late) {
+            if (late == 0) jack_disconnect(c, ends.first.c_str(), ends.second.c_str());
+        });
     // JACK answers EEXIST for a connection that is there: a patchbay that restores it by name
     // may make it just before the program does.
     if (answer == 0) return ConnectAnswer::made;
@@ -501,6 +529,7 @@ void JackClient::noteTakenOff(jack_port_t* from, jack_port_t* to) {
 
 int JackClient::process(jack_nframes_t frames, void* arg) {
     auto* self = static_cast<JackClient*>(arg);
+    if (self->retired_.load(std::memory_order_acquire)) return self->silence(frames);
     self->inCycle_.store(true, std::memory_order_seq_cst);
     const JackCycle cycle = self->cycle(frames);
     for (OutSlot& out : self->outs_) {
@@ -526,6 +555,15 @@ int JackClient::process(jack_nframes_t frames, void* arg) {
     }
     self->cycles_.fetch_add(1, std::memory_order_acq_rel);
     self->inCycle_.store(false, std::memory_order_release);
+    return 0;
+}
+
+int JackClient::silence(jack_nframes_t frames) {
+    for (OutSlot& out : outs_) {
+        if (jack_port_t* port = out.port.load(std::memory_order_acquire)) {
+            jack_midi_clear_buffer(jack_port_get_buffer(port, frames));
+        }
+    }
     return 0;
 }
 
@@ -582,14 +620,14 @@ void JackClient::writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
         }
         const std::span<const uint8_t> bytes = bytesOf(*head);
         const bool plays = (!missed && reach.plays(*head)) || out.sounding.ends(bytes);
-        if (frame < 0 && (plays || missed)) reports_.late.fetch_add(1, std::memory_order_relaxed);
+        if (frame < 0 && (plays || missed)) reports_->late.fetch_add(1, std::memory_order_relaxed);
         if (plays) {
             // JACK takes a port's events in time order only.
             last = std::max(last, static_cast<jack_nframes_t>(std::max<int64_t>(frame, 0)));
             if (jack_midi_event_write(buffer, last, bytes.data(), bytes.size()) == 0) {
                 out.sounding.played(bytes);
             } else {
-                reports_.dropped.fetch_add(1, std::memory_order_relaxed);
+                reports_->dropped.fetch_add(1, std::memory_order_relaxed);
             }
         }
         Stamped done;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,8 +56,10 @@ public:
         std::optional<uint32_t> rejoins;
     };
 
-    // Takes over `client`, which JACK opened.
-    static std::shared_ptr<JackClient> open(JackReports& reports, JackServerCalls& calls,
+    // Takes over `client`, which JACK opened. The reports and the requests' queue are shared:
+    // JACK's threads and the requests may outlive the system that made the client.
+    static std::shared_ptr<JackClient> open(std::shared_ptr<JackReports> reports,
+                                            std::shared_ptr<JackServerCalls> calls,
                                             jack_client_t* client);
     JackClient(const JackClient&) = delete;
     JackClient& operator=(const JackClient&) = delete;
@@ -64,8 +67,8 @@ public:
 
     // Closes the client through its requests' thread, which keeps it until JACK has closed it:
     // JACK opens no new client while one of a lost server is still open, and may run the process
-    // callback until then. The ports still open on it go on dropping what they are given until
-    // they close.
+    // callback until then, which from now on plays, delivers and reports nothing. The ports still
+    // open on it go on dropping what they are given until they close.
     static void retire(std::shared_ptr<JackClient> client);
     // Window thread, about once a second: a client in the graph that JACK has not run for 3 s at
     // least while the server began cycles (ClientHealth), or whose server began no cycle over a
@@ -73,7 +76,7 @@ public:
     void checkRunning();
 
     bool lost() const { return lost_.load(std::memory_order_acquire); }
-    std::atomic<uint64_t>& dropped() { return reports_.dropped; }
+    std::atomic<uint64_t>& dropped() { return reports_->dropped; }
 
     // The MIDI ports of the other clients, in JACK's order: `inputs` = those that send to us (our
     // input devices).
@@ -164,16 +167,19 @@ private:
         std::atomic<MidiInputQueue*> queue{nullptr};
     };
 
-    JackClient(jack_client_t* client, JackReports& reports, JackServerCalls& calls)
-        : client_(client), reports_(reports), calls_(calls) {}
+    JackClient(jack_client_t* client, std::shared_ptr<JackReports> reports,
+               std::shared_ptr<JackServerCalls> calls)
+        : client_(client), reports_(std::move(reports)), calls_(std::move(calls)) {}
 
     // Lost, told once.
     void giveUp();
-    // A request to the server: nothing for a lost client, and nothing, and the client lost, when
-    // the server did not answer in time. JACK's lines on it are printed but the one on a server
-    // that has gone.
+    // A request to the server: nothing for a lost client; nothing, and the client lost, when the
+    // server left it unanswered over the whole wait; nothing when the action's allowance ran
+    // short first (the program's own limit: the next look or health check decides), and then
+    // `undo` is given its result on the requests' thread if it is answered later. JACK's lines on
+    // it are printed but the one on a server that has gone.
     template <typename R, typename Request>
-    std::optional<R> request(Request request);
+    std::optional<R> request(Request request, std::function<void(R)> undo = nullptr);
     // A request whose answer nobody reads: queued, not waited for (nothing for a lost client).
     // JACK's lines on it are printed once it is over.
     template <typename Request>
@@ -238,7 +244,7 @@ private:
     static void portsConnected(jack_port_id_t a, jack_port_id_t b, int connect, void* arg);
     // A connection of one of the client's ports ended: told to the ports' bookkeeping.
     void noteTakenOff(jack_port_t* from, jack_port_t* to);
-    void tellDeviceAppeared() { reports_.tell(&MidiConnectionListener::deviceAppeared); }
+    void tellDeviceAppeared() { reports_->tell(&MidiConnectionListener::deviceAppeared); }
 
     // JACK's process thread: no lock, no allocation, no wait, no lookup of a name.
     //
@@ -266,12 +272,14 @@ private:
     // One played after its frame goes at the cycle's start; it and one that missed its time are
     // counted late. A message that finds no room in JACK's buffer is dropped and counted.
     static int process(jack_nframes_t frames, void* arg);
+    // A retired client's cycle: its ports play nothing, not even the last cycle again.
+    int silence(jack_nframes_t frames);
     JackCycle cycle(jack_nframes_t frames);
     void writeDue(OutSlot& out, void* buffer, const JackCycle& c);
 
     jack_client_t* client_;
-    JackReports& reports_;
-    JackServerCalls& calls_;
+    const std::shared_ptr<JackReports> reports_;
+    const std::shared_ptr<JackServerCalls> calls_;
     JackCycleReader cycleReader_;  // JACK's process thread's alone
     // The window thread's alone.
     bool active_ = false;
@@ -279,8 +287,11 @@ private:
     ClientHealth health_;  // counted from the activation
     std::atomic<bool> awaitingGraph_{false};
     std::atomic<bool> lost_{false};
+    std::atomic<bool> retired_{false};
     std::atomic<uint64_t> cycles_{0};
-    // JACK's process thread is in a cycle of the client: closeInput() waits for it to end.
+    // JACK's process thread is in a cycle of the client: closeInput() waits for it to end. Also
+    // set off when a deactivation or closing returns: JACK then has stopped the thread, wherever
+    // it was.
     std::atomic<bool> inCycle_{false};
     // The count of cycles at which a wait last found JACK running none for kStall; none at first.
     mutable std::atomic<uint64_t> stalledAt_{UINT64_MAX};

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -25,9 +26,24 @@ void printLine(const char* text) {
     std::fflush(stderr);
 }
 
+constexpr std::string_view kCannotOpen = "Cannot open ";
+constexpr std::string_view kClient = " client";
+
 // JACK's line, on the opening thread, that a client it made could not be opened.
 bool openingFailed(std::string_view line) {
-    return line.starts_with("Cannot open ") && line.ends_with(" client");
+    return line.size() > kCannotOpen.size() + kClient.size() && line.starts_with(kCannotOpen) &&
+           line.ends_with(kClient);
+}
+
+// Whether the server reached the notification thread of the client that JACK's line says could
+// not be opened: the thread removes its socket from JACK's folder once the server connects to it,
+// before it reads anything.
+bool serverReachedClient(std::string_view failed) {
+    const std::string_view name =
+        failed.substr(kCannotOpen.size(), failed.size() - kCannotOpen.size() - kClient.size());
+    const std::string socket =
+        "/dev/shm/jack_" + std::string(name) + "_" + std::to_string(geteuid()) + "_0";
+    return access(socket.c_str(), F_OK) != 0;
 }
 
 // A notification thread's last line: the server closed its end, and the thread stops.
@@ -52,10 +68,14 @@ void printJackError(const char* text) {
     }
     holder->lines_.emplace_back(text);
     if (holder != opening) return;
+    if (heldLines == nullptr) holder->notificationSpoke_ = true;
     if (heldLines == nullptr && notificationEnded(text)) {
         holder->notificationThread_ = gettid();
         notificationDone.notify_all();
     } else if (heldLines == holder && openingFailed(text)) {
+        // A notification thread the server never reached waits to be reached and holds nothing:
+        // the opening returns at once.
+        if (!holder->notificationSpoke_ && !serverReachedClient(text)) return;
         const auto end = std::chrono::steady_clock::now() + HeldJackLines::kNotificationWait;
         notificationDone.wait_until(lock, end, [&] { return holder->notificationThread_ != 0; });
         const pid_t thread = holder->notificationThread_;

@@ -18,7 +18,9 @@ namespace kelmora {
 // good, and no later client of the process would ever answer the server, which refuses each (and
 // cancelled in the program's own code, it would end the process). So the opening thread, told
 // that the opening failed, waits until that thread has said it is done with the server and has
-// ended (kNotificationWait at most: one the server never reached holds nothing).
+// ended (kNotificationWait at most), but only when the server reached it (its socket gone from
+// JACK's folder, or a line of JACK's other threads seen): one the server never reached holds
+// nothing, and the opening returns at once.
 void printJackError(const char* text);
 
 // JACK's lines on this thread while it lives. An opening of a client holds those of JACK's other
@@ -42,6 +44,8 @@ private:
     std::vector<std::string> lines_;
     // The opening's notification thread, once it said it is done with the server.
     pid_t notificationThread_ = 0;
+    // A line of another thread than the opening's came during the opening.
+    bool notificationSpoke_ = false;
 };
 
 // Prints held lines, but JACK's line on a request that found its server gone: the program tells

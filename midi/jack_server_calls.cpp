@@ -8,23 +8,30 @@ JackServerCalls::JackServerCalls()
     : queue_(std::make_shared<Queue>()), worker_([queue = queue_] { work(queue); }) {}
 
 JackServerCalls::~JackServerCalls() {
-    bool done = false;
+    bool dry = false;
     {
-        std::unique_lock lock(queue_->mutex);
+        const std::lock_guard lock(queue_->mutex);
         queue_->stop = true;
         queue_->posted.notify_all();
-        const auto dry = [&](WaitAllowance::Clock::duration bound) {
-            return queue_->answered.wait_for(
-                lock, bound, [&] { return queue_->requests.empty() && !queue_->running; });
-        };
-        done = !queue_->jammed && allowance_.spend(kAnswerWait, dry);
+        dry = queue_->requests.empty() && !queue_->running;
     }
-    // The thread keeps the queue alive while a request it runs has not returned.
-    if (done) {
+    // The thread keeps the queue alive while a request it runs has not returned; it may be
+    // running this destructor itself, as the end of a request that held the last owner.
+    if (dry && worker_.get_id() != std::this_thread::get_id()) {
         worker_.join();
     } else {
         worker_.detach();
     }
+}
+
+void JackServerCalls::finish() {
+    const auto dry = [&](WaitAllowance::Clock::duration bound) {
+        std::unique_lock lock(queue_->mutex);
+        if (queue_->jammed) return;
+        queue_->answered.wait_for(
+            lock, bound, [&] { return queue_->requests.empty() && !queue_->running; });
+    };
+    allowance_.spend(kAnswerWait, dry);
 }
 
 void JackServerCalls::post(std::function<void()> request) {

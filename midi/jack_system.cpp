@@ -80,6 +80,7 @@ JackMidiSystem::JackMidiSystem(int64_t leadNs) : leadNs_(leadNs) {
 JackMidiSystem::~JackMidiSystem() {
     // The requests' thread is waited for briefly, then left to JACK.
     if (client_ != nullptr) JackClient::retire(std::move(client_));
+    calls_->finish();
 }
 
 std::shared_ptr<JackClient> JackMidiSystem::client() const {
@@ -88,7 +89,7 @@ std::shared_ptr<JackClient> JackMidiSystem::client() const {
     client_ = nullptr;
     // A server that has not answered the last request yet is not asked for another client: the
     // requests would pile up behind it.
-    if (calls_.jammed()) return nullptr;
+    if (calls_->jammed()) return nullptr;
     // An opening that outlived its wait is over now (what it made closed): a refusal is news all
     // the same.
     if (const std::shared_ptr<Opening> late = std::exchange(late_, nullptr)) {
@@ -96,18 +97,18 @@ std::shared_ptr<JackClient> JackMidiSystem::client() const {
     }
     auto opening = std::make_shared<Opening>();
     const bool answered = calls_
-                              .ask<bool>([opening] {
+                              ->ask<bool>([opening] {
                                   HeldJackLines held(HeldJackLines::Whose::opening);
                                   opening->client = jack_client_open(
                                       JackClient::kName, JackNoStartServer, &opening->status);
                                   opening->lines = held.take();
                                   return true;
                               })
-                              .has_value();
+                              .answer.has_value();
     if (!answered) {
         late_ = opening;
         // What it makes is closed after it.
-        calls_.post([opening] {
+        calls_->post([opening] {
             const HeldJackLines held;
             if (opening->client != nullptr) jack_client_close(opening->client);
         });
@@ -158,15 +159,15 @@ bool JackMidiSystem::connected() {
 }
 
 uint64_t JackMidiSystem::droppedMessages() const {
-    return reports_.dropped.load(std::memory_order_relaxed);
+    return reports_->dropped.load(std::memory_order_relaxed);
 }
 
 uint64_t JackMidiSystem::lateMessages() const {
-    return reports_.late.load(std::memory_order_relaxed);
+    return reports_->late.load(std::memory_order_relaxed);
 }
 
 void JackMidiSystem::setConnectionListener(MidiConnectionListener* listener) {
-    reports_.setListener(listener);
+    reports_->setListener(listener);
 }
 
 DeviceListing JackMidiSystem::devices(bool inputs) const {

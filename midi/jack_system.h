@@ -119,9 +119,9 @@ private:
     mutable bool refusalTold_ = false;
     mutable uint32_t refusals_ = 0;
     const int64_t leadNs_;
-    mutable JackReports reports_;
-    // After the reports: the last client may be closing on its thread.
-    mutable JackServerCalls calls_;
+    // Shared with the clients, whose JACK threads and requests may outlive the system.
+    std::shared_ptr<JackReports> reports_ = std::make_shared<JackReports>();
+    std::shared_ptr<JackServerCalls> calls_ = std::make_shared<JackServerCalls>();
 };
 
 }  // namespace kelmora

@@ -29,6 +29,7 @@
 #include "jack_sender.h"
 #include "jack_server.h"
 #include "midi/input_queue.h"
+#include "midi/jack_lines.h"
 #include "midi/jack_system.h"
 #include "notification_pump.h"
 
@@ -287,6 +288,42 @@ TEST(JackMidiSystem, AServerThatStopsAnsweringIsALoss) {
     expectReplacementUnderItsName(port, midi, receiver, probe);
 }
 
+// MIDI Setup's OK closes the Sequencer Out's port and opens it again, in one action. Meeting a
+// server pause under a second, the closing's waits spend most of the window thread's allowance
+// and the opening may run out of what is left: the program's own limit, no loss. The device
+// opens then, or at the connection watch's next look a second later, and plays.
+TEST(JackMidiSystem, AnActionMeetingAServerPauseUnderASecondLosesNothing) {
+    const JackServer server;
+    const JackReceiver receiver;
+    JackMidiSystem midi;
+    LossCount losses;
+    midi.setConnectionListener(&losses);
+    std::unique_ptr<MidiOutPort> port = openReceiverPort(midi);
+    ASSERT_NE(port, nullptr);
+    // The window thread idle before the action, as after a click: its whole allowance.
+    std::this_thread::sleep_for(JackServerCalls::kAnswerWait);
+    std::optional<StoppedServer> paused(std::in_place, server);
+    std::thread goingOn([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(900));
+        paused.reset();
+    });
+    port.reset();
+    port = openReceiverPort(midi);
+    goingOn.join();
+    if (port == nullptr) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        midi.awaitDevices(true);
+        port = openReceiverPort(midi);
+    }
+    ASSERT_NE(port, nullptr);
+    const uint8_t note[] = {0x90, 60, 100};
+    port->send(note);
+    EXPECT_TRUE(waitUntil([&] { return !receiver.messages().empty(); }));
+    EXPECT_EQ(losses.count, 0);
+    port.reset();
+    midi.setConnectionListener(nullptr);
+}
+
 // A client ahead of the program's in JACK's graph (one that feeds its input) stalls, as a host
 // loading a plugin does, and JACK runs nothing behind it meanwhile. The connection watch's check
 // (here four times a second, more often than the watch) takes a stall of 1.5 s for no loss: the
@@ -352,6 +389,9 @@ TEST(JackMidiSystem, ClosingAnInputOfALostClientWaitsForTheCycleInFlight) {
     queue.setListener(&holding);
     std::unique_ptr<MidiInputConnection> input = midi.openInput(JackSender::kPortName, queue);
     ASSERT_NE(input, nullptr);
+    // The window thread idle before the opening: its request waits the whole allowance, and left
+    // unanswered over it, tells of a lost server.
+    std::this_thread::sleep_for(JackServerCalls::kAnswerWait);
     {
         const StoppedServer stopped(server);
         EXPECT_EQ(openReceiverPort(midi), nullptr);
@@ -619,6 +659,37 @@ TEST(JackMidiSystem, TellsOfAServerThatRefusesTheClientOnce) {
     server.emplace(name);
     EXPECT_NE(printedByALook(), "") << "refused after a look that found none";
     EXPECT_EQ(midi.refusals(), 2u);
+}
+
+// A server whose every client place is taken refuses a new client before it reaches the client's
+// notification thread: the look tells of the refusal, once, and returns at once, as the thread
+// never heard the server and holds nothing of JACK's library.
+TEST(JackMidiSystem, ARefusalBeforeTheServerReachedTheClientKeepsTheLookShort) {
+    const JackServer server;
+    // The test's own clients need not log.
+    jack_set_info_function(+[](const char*) {});
+    JackMidiSystem midi;
+    // JACK prints the refusal of the last one.
+    testing::internal::CaptureStderr();
+    std::vector<jack_client_t*> fillers;
+    for (jack_client_t* c = nullptr;
+         fillers.size() < 1024 &&
+         (c = jack_client_open(("filler" + std::to_string(fillers.size())).c_str(),
+                               JackNoStartServer, nullptr)) != nullptr;) {
+        fillers.push_back(c);
+    }
+    testing::internal::GetCapturedStderr();
+    ASSERT_LT(fillers.size(), 1024u) << "the server took every client";
+    testing::internal::CaptureStderr();
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(midi.outputDevices(), std::nullopt);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_NE(printed.find("Cannot open Kelmora client"), std::string::npos) << printed;
+    EXPECT_EQ(midi.refusals(), 1u);
+    EXPECT_LT(took, HeldJackLines::kNotificationWait)
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    for (jack_client_t* c : fillers) jack_client_close(c);
 }
 
 // The program's MIDI system in a process of its own (tests/engine/jack_looking_program.cpp),

@@ -490,6 +490,46 @@ TEST_F(TransportTest, ALossWhilePlayStartsLeavesItStopped) {
     EXPECT_EQ(view.frame(startStopButton, 0), 0);
 }
 
+// Keys pressed while the window thread waited for JACK run once the loss it found is marked: a
+// Play among them opens the chosen devices again and plays (nothing starts on the lost ones, and
+// nothing opened is marked lost), a Space meant to stop playback stops it, and playback that
+// nobody touched stops. One box tells of the loss either way.
+TEST_F(TransportTest, KeysPressedBeforeALossWasFoundRunOnTheLossMarked) {
+    struct Case {
+        const char* name;
+        bool playing;
+        bool spacePressed;
+        bool playingAfter;
+        bool openedAgain;
+    };
+    const Case cases[] = {
+        {"stopped, Play pressed", false, true, true, true},
+        {"playing, Space pressed", true, true, false, false},
+        {"playing, nothing pressed", true, false, false, false},
+    };
+    s.midiConfig.syncDevice = -1;
+    loadMidiDeviceLists(core);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(openMidiPorts(core));
+        if (c.playing) {
+            playing(false);
+        } else {
+            t.log.clear();
+        }
+        t.pump.onYield = [&] {
+            t.pump.onYield = nullptr;
+            if (c.spacePressed) panel.Form_KeyDown(32, 0);
+        };
+        midiConnectionLost(core);
+        EXPECT_EQ(s.bPlaying, c.playingAfter);
+        EXPECT_EQ(t.log.named("OpenMidiPort32").size(), c.openedAgain ? 1u : 0u);
+        EXPECT_EQ(s.midiUnopened == 0, c.openedAgain) << "unopened: " << int{s.midiUnopened};
+        EXPECT_EQ(t.log.named("showMessageBox").size(), 1u);
+        if (s.bPlaying) panel.playButton();
+    }
+}
+
 // A loss of the MIDI system found as the program ends stops nothing: told while File > Exit waits
 // (pressed while the window thread waited for JACK, which then found the server gone), the key
 // goes first; told while the end runs, it is not told at all. Either way the end runs through,
