@@ -350,12 +350,16 @@ std::pair<std::string, std::string> JackClient::endsOf(std::size_t port, const j
 PortGraph::ConnectAnswer JackClient::connect(std::size_t port, const std::string& device) {
     jack_port_t* p = portOf(port);
     if (p == nullptr) return ConnectAnswer::failed;
-    // One made after the action's allowance ran out is nobody's: ended again.
+    // One made after the action's allowance ran out is nobody's: ended again, as the program's
+    // own ending, so that JACK's news of it is no patchbay's taking off.
     const std::pair<std::string, std::string> ends = endsOf(port, p, device);
     const std::optional<int> answer = request<int>(
         [c = client_, ends] { return jack_connect(c, ends.first.c_str(), ends.second.c_str()); },
-        [c = client_, ends](int late) {
-            if (late == 0) jack_disconnect(c, ends.first.c_str(), ends.second.c_str());
+        [c = client_, ends, port, device, news = &ports_.news()](int late) {
+            if (late != 0) return;
+            news->disconnecting(port, device);
+            if (jack_disconnect(c, ends.first.c_str(), ends.second.c_str()) != 0)
+                news->notDisconnected(port, device);
         });
     // JACK answers EEXIST for a connection that is there: a patchbay that restores it by name
     // may make it just before the program does.
