@@ -112,6 +112,8 @@ public:
     virtual bool devicesConnected() = 0;
     // How many times so far the MIDI system, running, refused the program (MidiSystem::refusals).
     virtual uint32_t refusals() const = 0;
+    // How many times so far the MIDI system put an opening off (MidiSystem::deferrals).
+    virtual uint32_t deferrals() const = 0;
 };
 
 }  // namespace kelmora

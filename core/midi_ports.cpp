@@ -187,11 +187,14 @@ uint8_t chosenDevices(const MidiConfig& c) {
 
 // Notes which of `devices` did not open; the user is warned unless each of them but the `quiet`
 // ones was told of before: one warning per failure. A refusal of the program by the MIDI system
-// since the last opening is a failure of its own, whatever was told before.
+// since the last opening is a failure of its own, whatever was told before; an opening the system
+// put off since is none: the watch tries the devices again.
 void noteUnopened(Core& core, uint8_t devices, uint8_t unopened, uint8_t quiet = 0) {
     Session& s = core.session;
     const uint32_t refusals = core.midiOut.refusals();
     const bool refused = std::exchange(s.midiRefusalsSeen, refusals) != refusals;
+    const uint32_t deferrals = core.midiOut.deferrals();
+    if (std::exchange(s.midiDeferralsSeen, deferrals) != deferrals) quiet = devices;
     const bool told = !(refused && unopened != 0) && (unopened & ~s.midiUnopened & ~quiet) == 0;
     s.midiUnopened = static_cast<uint8_t>((s.midiUnopened & ~devices) | unopened);
     if (!told) core.mainWindow.showMessageBox(kMidiWarning);

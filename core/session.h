@@ -41,6 +41,9 @@ struct Session {
     // The MIDI system's refusals of the program (MidiOutputControl::refusals) as the last opening
     // found them: one since is a failure of its own, told even for devices told of before.
     uint32_t midiRefusalsSeen = 0;
+    // The same for the MIDI system's deferrals (MidiOutputControl::deferrals): an opening put off
+    // since fails quietly, and the connection watch tries its devices again.
+    uint32_t midiDeferralsSeen = 0;
     // Losses of the MIDI connection told to the user so far: a Play that was starting meanwhile
     // does not start.
     uint32_t midiLosses = 0;

@@ -50,7 +50,10 @@ public:
         const auto waited = [&](WaitAllowance::Clock::duration bound) {
             const bool whole = bound >= kAnswerWait;
             std::unique_lock lock(queue_->mutex);
-            if (queue_->jammed && !whole) return Asked<R>{};
+            if (queue_->jammed && !whole) {
+                ++deferrals_;
+                return Asked<R>{};
+            }
             struct Pending {
                 std::optional<R> answer;
                 bool abandoned = false;
@@ -75,6 +78,7 @@ public:
             }
             pending->abandoned = true;
             queue_->jammed = true;
+            if (!whole) ++deferrals_;
             return Asked<R>{std::nullopt, whole};
         };
         return allowance_.spend(kAnswerWait, waited);
@@ -88,6 +92,9 @@ public:
     void finish();
     // The caller's, for every wait of its for JACK.
     WaitAllowance& allowance() { return allowance_; }
+    // How many requests so far the caller's allowance skipped or cut short: the program's own
+    // limit on waiting, not the server's going.
+    uint32_t deferrals() const { return deferrals_; }
 
 private:
     struct Queue {
@@ -102,6 +109,7 @@ private:
     static void work(const std::shared_ptr<Queue>& queue);
 
     WaitAllowance allowance_{kAnswerWait};
+    uint32_t deferrals_ = 0;  // the caller's
     std::shared_ptr<Queue> queue_;
     std::thread worker_;
 };

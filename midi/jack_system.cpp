@@ -134,6 +134,10 @@ uint32_t JackMidiSystem::refusals() const {
     return refusals_;
 }
 
+uint32_t JackMidiSystem::deferrals() const {
+    return calls_->deferrals();
+}
+
 bool JackMidiSystem::devicesConnected() {
     // Nothing is open without a client; a lost client's ports reach nothing.
     return client_ == nullptr || client_->reconnect();

@@ -93,6 +93,7 @@ public:
     DeviceListing inputDevices() const override;
     DeviceListing outputDevices() const override;
     uint32_t refusals() const override;
+    uint32_t deferrals() const override;
 
     std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
                                                    MidiInputQueue& queue) override;

@@ -189,6 +189,23 @@ uint32_t LoopbackSystem::refusals() const {
     return refusals_;
 }
 
+void LoopbackSystem::putOff(int openings) {
+    const std::lock_guard lock(mutex_);
+    putOff_ = openings;
+}
+
+uint32_t LoopbackSystem::deferrals() const {
+    const std::lock_guard lock(mutex_);
+    return deferrals_;
+}
+
+bool LoopbackSystem::puttingOff() {
+    if (putOff_ == 0) return false;
+    --putOff_;
+    ++deferrals_;
+    return true;
+}
+
 bool LoopbackSystem::connect(const std::string& port, const std::string& device) {
     const std::lock_guard lock(mutex_);
     const std::size_t p = portNamed(port);
@@ -247,7 +264,7 @@ DeviceListing LoopbackSystem::outputDevices() const {
 std::unique_ptr<MidiInputConnection> LoopbackSystem::openInput(const std::string& name,
                                                                MidiInputQueue& queue) {
     const std::lock_guard lock(mutex_);
-    if (!answering_) return nullptr;
+    if (!answering_ || puttingOff()) return nullptr;
     inGraph_ = true;
     const std::optional<std::size_t> port = ports_->openIn(name);
     if (!port) {
@@ -261,7 +278,7 @@ std::unique_ptr<MidiInputConnection> LoopbackSystem::openInput(const std::string
 
 std::unique_ptr<MidiOutPort> LoopbackSystem::openOutPort(const std::string& name, OutRole role) {
     const std::lock_guard lock(mutex_);
-    if (!answering_) return nullptr;
+    if (!answering_ || puttingOff()) return nullptr;
     inGraph_ = true;
     const std::optional<std::size_t> port = ports_->openOut(role, name);
     if (!port) {

@@ -60,6 +60,9 @@ public:
     // As a server that runs but refuses the client (a refusal of its own, counted by refusals()):
     // not answering from now on.
     void refuse();
+    // As a JACK server that paused for less than a second: the next `openings` openings are put
+    // off (counted by deferrals()), the program's own limit on waiting having run out.
+    void putOff(int openings);
 
     // A patchbay connects a port of the client (kPorts) to a listed device (an output device for
     // "out N", an input device for "in N"); false while the client is not in the graph, or the
@@ -73,6 +76,7 @@ public:
     DeviceListing inputDevices() const override;
     DeviceListing outputDevices() const override;
     uint32_t refusals() const override;
+    uint32_t deferrals() const override;
 
     std::unique_ptr<MidiInputConnection> openInput(const std::string& device,
                                                    MidiInputQueue& queue) override;
@@ -134,10 +138,14 @@ private:
     void rename(Devices& devices, int device, std::string name, bool inputs);
     template <typename Devices>
     DeviceListing listing(const Devices& devices) const;
+    // Whether this opening is put off (putOff()); under the lock.
+    bool puttingOff();
 
     mutable std::mutex mutex_;
     bool answering_ = true;
     uint32_t refusals_ = 0;
+    int putOff_ = 0;  // openings still to put off
+    uint32_t deferrals_ = 0;
     bool inGraph_ = false;
     bool awaiting_ = false;
     // Bumped when the server goes: what was opened before reaches nothing.

@@ -27,6 +27,7 @@ public:
     int outputReady() const override;
     bool devicesConnected() override { return system_.devicesConnected(); }
     uint32_t refusals() const override { return system_.refusals(); }
+    uint32_t deferrals() const override { return system_.deferrals(); }
 
 private:
     MidiSystem& system_;

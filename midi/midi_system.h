@@ -76,6 +76,10 @@ public:
     // its client): a failure of every device, told once. Later looks that it refuses again are
     // the same refusal, until the program is let in or the system is found away.
     virtual uint32_t refusals() const { return 0; }
+    // How many times so far the system put off what an opening asked of it, its own limit on
+    // waiting having run out (a JACK server that paused for less than a second): no failure of
+    // the devices, which are tried again at the next look.
+    virtual uint32_t deferrals() const { return 0; }
     // Puts names in the order this system lists its devices in; by default byte order of the
     // names (capitals first).
     virtual void sortDevices(std::vector<std::string>& names) const;

@@ -362,6 +362,34 @@ TEST(ReopenMidiPortsForPlay, TellsOfARefusalOnceEvenAfterTheDevicesWereToldOf) {
     EXPECT_EQ(boxes(t), 2u) << "refused and let in again before the opening: nothing failed";
 }
 
+// An opening the MIDI system put off (a JACK server that paused for less than a second, which used
+// up the action's allowance) is no failure: MIDI Setup's OK says nothing, and the watch's next try
+// opens the devices, again without a box.
+TEST(OpenMidiPorts, AnOpeningPutOffFailsQuietlyAndTheWatchOpensItsDevices) {
+    Chosen chosen(2);
+    test::TestCore& t = chosen.t;
+    LoopbackSystem& system = chosen.d.system;
+    Core& core = chosen.core;
+    MidiInit(core);
+    ASSERT_EQ(t.session->midiUnopened, 0);
+    ASSERT_EQ(boxes(t), 0u);
+
+    closeMidiPorts(core);
+    // What this opening asks of the system: the program's own send device and the input.
+    system.putOff(2);
+    EXPECT_FALSE(openMidiPorts(core));
+    EXPECT_NE(t.session->midiUnopened, 0) << "awaited by the watch";
+    EXPECT_EQ(boxes(t), 0u);
+    openAppearedMidiDevices(core);
+    EXPECT_EQ(t.session->midiUnopened, 0);
+    EXPECT_EQ(boxes(t), 0u);
+
+    closeMidiPorts(core);
+    system.renameOutputDevice(1, "away");
+    openMidiPorts(core);
+    EXPECT_EQ(boxes(t), 1u) << "a device that fails later is told of";
+}
+
 // A port that registers while the ports open moves the chosen device down the list: the device is
 // still the one reached, by its name, and nothing goes to the newcomer at its old place.
 TEST(OpenMidiPorts, ADeviceThatMovedWhileOpeningIsStillReachedByItsName) {
