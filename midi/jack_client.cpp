@@ -11,6 +11,7 @@
 
 #include "input_queue.h"
 #include "jack_lines.h"
+#include "monotonic_clock.h"
 
 namespace kelmora {
 
@@ -122,16 +123,17 @@ std::shared_ptr<JackClient> JackClient::open(JackReports& reports, JackServerCal
     return made;
 }
 
-void JackClient::retire(std::shared_ptr<JackClient> client) {
+void JackClient::retire(std::shared_ptr<JackClient> client, std::shared_ptr<LeftSounding> left) {
     JackClient& c = *client;
     // The ports still open on it drop what they are given and ask JACK nothing more.
     c.lost_.store(true, std::memory_order_release);
     // Which also takes it out of the graph, before anything its process thread uses goes with
     // the last owner: here, once the request has returned.
-    c.calls_.post([client = std::move(client)] {
+    c.calls_.post([client = std::move(client), left = std::move(left)] {
         HeldJackLines held;
         jack_client_close(client->client_);
         printJackLines(held.take());
+        client->keepLeftGoing(*left);
     });
 }
 
@@ -232,15 +234,22 @@ void JackClient::stayActive(bool on) {
     }
 }
 
-std::pair<int, int> JackClient::openSender(const std::string& device, OutRole role) {
+std::pair<int, int> JackClient::openSender(const std::string& device, OutRole role,
+                                           LeftSounding& left) {
     // A port registered before this opening is no return of its device.
     takeNews();
     const std::optional<std::size_t> slot =
         activate() ? ports_.openOut(role, device) : std::nullopt;
     if (slot) {
+        OutSlot& out = outs_[*slot];
+        const auto free = [](const Sender& s) {
+            return s.state.load(std::memory_order_acquire) == SenderState::free;
+        };
+        const bool first = std::ranges::all_of(out.senders, free);
         for (std::size_t s = 0; s < kSendersPerPort; ++s) {
-            Sender& sender = outs_[*slot].senders[s];
-            if (sender.state.load(std::memory_order_acquire) == SenderState::free) {
+            Sender& sender = out.senders[s];
+            if (free(sender)) {
+                if (first) endLeftGoing(out, sender, left);
                 sender.state.store(SenderState::open, std::memory_order_release);
                 return {static_cast<int>(*slot), static_cast<int>(s)};
             }
@@ -323,7 +332,34 @@ void JackClient::deactivateWhenIdle() {
 
 void JackClient::setDevice(OutSlot& out, std::string device) {
     const std::lock_guard lock(names_);
+    if (!device.empty()) out.playedTo = device;
     out.device = std::move(device);
+}
+
+void JackClient::endLeftGoing(OutSlot& out, Sender& sender, LeftSounding& left) {
+    const std::optional<SoundingNotes> going = left.take(out.device);
+    if (!going) return;
+    // No sender is open: JACK's process thread leaves the port's notes alone until this one
+    // opens. Taken as played here, so that a loss of this client before the endings play keeps
+    // them again.
+    out.sounding.add(*going);
+    // JACK takes the port's connection into the graph at a cycle's start, and a graph that a
+    // stalled client held up when it was made may start with it late: two of the client's cycles
+    // later it is in force.
+    out.playsFrom.store(cycles_.load(std::memory_order_acquire) + 2, std::memory_order_release);
+    going->endAll([&](std::span<const uint8_t> bytes) {
+        Stamped message{monotonicNs(), {}, static_cast<uint8_t>(bytes.size()), std::nullopt};
+        std::ranges::copy(bytes, message.bytes.begin());
+        if (!sender.ring.push(message)) reports_.dropped.fetch_add(1, std::memory_order_relaxed);
+    });
+}
+
+void JackClient::keepLeftGoing(LeftSounding& left) {
+    // JACK runs the process callback no more: the ports' notes are this thread's.
+    const std::lock_guard lock(names_);
+    for (const OutSlot& out : outs_) {
+        if (!out.playedTo.empty()) left.keep(out.playedTo, out.sounding);
+    }
 }
 
 void JackClient::failedToReach(const std::string& device) {
@@ -616,6 +652,8 @@ const JackClient::Stamped* JackClient::Sender::next(const Reach& reach,
 }
 
 void JackClient::writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
+    if (cycles_.load(std::memory_order_relaxed) < out.playsFrom.load(std::memory_order_acquire))
+        return;
     Reach reach{out.reach.load(std::memory_order_acquire)};
     bool fellBehind = false;
     jack_nframes_t last = 0;
@@ -633,7 +671,8 @@ void JackClient::writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
         if (earliest == nullptr) break;
         const int64_t frame = frameOf(head->ns, c);
         if (frame >= c.frames) break;
-        const bool missed = head->rejoins.has_value() && missedItsTime(head->ns, c);
+        const bool missed =
+            head->rejoins.has_value() && missedItsTime(head->ns, head->sixteenthNs, c);
         if (missed && !fellBehind) {
             // Once a cycle, in the word the cycle goes on with: what the senders handed over
             // before is stale from here on.

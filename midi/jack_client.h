@@ -19,6 +19,7 @@
 #include "jack_placement.h"
 #include "jack_reports.h"
 #include "jack_server_calls.h"
+#include "left_sounding.h"
 #include "midi_system.h"
 #include "realtime_ring.h"
 #include "sounding_notes.h"
@@ -52,6 +53,9 @@ public:
         // latest, it is not played while the device that came back is all the port reaches.
         // None for one sent at once.
         std::optional<uint32_t> rejoins;
+        // For a timed message, a 16th at its sender's tempo: how far behind its place it may
+        // still play (missedItsTime()).
+        int64_t sixteenthNs = kShortestSixteenthNs;
     };
 
     // Takes over `client`, which JACK opened.
@@ -64,8 +68,8 @@ public:
     // Closes the client through its requests' thread, which keeps it until JACK has closed it:
     // JACK opens no new client while one of a lost server is still open, and may run the process
     // callback until then. The ports still open on it go on dropping what they are given until
-    // they close.
-    static void retire(std::shared_ptr<JackClient> client);
+    // they close. What its output ports left going is kept in `left` once JACK has closed it.
+    static void retire(std::shared_ptr<JackClient> client, std::shared_ptr<LeftSounding> left);
     // Window thread, about once a second: a client in the graph that JACK has not run while the
     // server ran its cycles, over a few checks in a row and 3 s at least, or whose server began no
     // cycle over a few checks and no longer answers, is lost.
@@ -90,8 +94,9 @@ public:
 
     // A sender on the port that carries `role` to `device` (outPortFor), connecting that port
     // first when it is idle (a connection someone else made is taken as it is); -1s when it
-    // carries its role to another device or does not connect.
-    std::pair<int, int> openSender(const std::string& device, OutRole role);
+    // carries its role to another device or does not connect. The port's first sender sends at
+    // once what ends what a closed client left going on the device (`left`).
+    std::pair<int, int> openSender(const std::string& device, OutRole role, LeftSounding& left);
     // How many times the slot's port went from not connected to connected to its device, or
     // fell behind (Reach).
     uint32_t rejoins(int slot) const;
@@ -144,21 +149,28 @@ private:
         std::atomic<SenderState> state{SenderState::free};
 
         // JACK's process thread: the first message that `reach` does not drop unplayed, or that
-        // ends a note the port left sounding.
+        // ends something the port left going (a note, or the device's run).
         const Stamped* next(const Reach& reach, const SoundingNotes& sounding);
     };
 
     struct OutSlot {
         std::atomic<jack_port_t*> port{nullptr};
-        // The device the port serves (ClientPorts), for the notification thread: written by the
-        // window thread under the names lock.
+        // The device the port serves (ClientPorts), for the notification thread, and the one it
+        // served last, whom what it left going is kept for once the client is closed: written
+        // by the window thread under the names lock.
         std::string device;
+        std::string playedTo;
         std::array<Sender, kSendersPerPort> senders;
         // Written by the window thread where it connects and disconnects, by JACK's
         // notification thread, and by the process thread when the port fell behind.
         std::atomic<uint64_t> reach{0};
         static_assert(std::atomic<uint64_t>::is_always_lock_free);
-        SoundingNotes sounding;  // what the port played: the process thread's alone
+        // What the port played: the process thread's while a sender is not free; the window
+        // thread's before the first opens, and the requests' thread's once the client is closed.
+        SoundingNotes sounding;
+        // The client's cycle from which the port plays: what ends what a closed client left
+        // going waits until the port's connection is in force (endLeftGoing()).
+        std::atomic<uint64_t> playsFrom{0};
     };
 
     struct InSlot {
@@ -196,6 +208,11 @@ private:
     void deactivateWhenIdle();
     // The notification thread compares a port's connections with the device.
     void setDevice(OutSlot& out, std::string device);
+    // The port's first sender, before it opens: takes over what a closed client left going on
+    // the device and sends what ends it.
+    void endLeftGoing(OutSlot& out, Sender& sender, LeftSounding& left);
+    // Once JACK has closed the client: what each output port left going, for its device.
+    void keepLeftGoing(LeftSounding& left);
     // A device that is listed but cannot be connected yet (its client has not activated) is
     // tried again when the graph changes.
     void failedToReach(const std::string& device);
@@ -254,11 +271,12 @@ private:
     // its queue. What plays reaches every connection of the port, its device's and any a
     // patchbay made:
     // - A message sent at once (send()) always plays.
-    // - A timed message that missed its time (missedItsTime(): the server stalled, or its
-    //   sender did) does not play, and the port falls behind: a rejoin is counted, in the Reach
-    //   the cycle goes on with, so that the sender brings the device in step (Stop, then Song
-    //   Position Pointer and Continue) and, while the device is all the port reaches, what it
-    //   handed over before is dropped as after a rejoin.
+    // - A timed message that missed its time (missedItsTime(): the server stalled for longer
+    //   than a 16th at its sender's tempo and two periods, or its sender did) does not play,
+    //   and the port falls behind: a rejoin is counted, in the Reach the cycle goes on with, so
+    //   that the sender brings the device in step (Stop, then Song Position Pointer and
+    //   Continue) and, while the device is all the port reaches, what it handed over before is
+    //   dropped as after a rejoin.
     // - While the port has other connections than its device, every message plays: they lose
     //   nothing while the device's connection is off. A device that comes back beside them may
     //   hear a few messages handed over before its rejoin ahead of its Stop.
@@ -268,8 +286,8 @@ private:
     //   device that came back hears first; and one due while the port is not marked connected to
     //   its device is dropped, as JACK may run a cycle on the graph that connects it again
     //   before the rejoin is counted, which would play what was handed over before it.
-    // - But the note-off of a note the port played is never dropped: late, it ends the note
-    //   rather than leave it sounding.
+    // - But the note-off of a note the port played, and a Stop, are never dropped: late, they
+    //   end the note, or the device's run, rather than leave it going.
     // One played after its frame goes at the cycle's start; it and one that missed its time are
     // counted late. A message that finds no room in JACK's buffer is dropped and counted.
     static int process(jack_nframes_t frames, void* arg);
