@@ -358,7 +358,10 @@ void JackClient::keepLeftGoing(LeftSounding& left) {
     // JACK runs the process callback no more: the ports' notes are this thread's.
     const std::lock_guard lock(names_);
     for (const OutSlot& out : outs_) {
-        if (!out.playedTo.empty()) left.keep(out.playedTo, out.sounding);
+        // What a lost cycle ended may still go on at the device.
+        SoundingNotes going = out.sounding;
+        going.add(out.endAgain);
+        if (!out.playedTo.empty()) left.keep(out.playedTo, going);
     }
 }
 
@@ -600,6 +603,15 @@ int JackClient::process(jack_nframes_t frames, void* arg) {
     auto* self = static_cast<JackClient*>(arg);
     self->inCycle_.store(true, std::memory_order_seq_cst);
     const JackCycle cycle = self->cycle(frames);
+    // JACK began this cycle right after the last one, catching up after its server stalled: in
+    // async mode it does not wait for a late cycle, and what the last one wrote may have reached
+    // no client.
+    const bool lastLost = cycle.startNs - self->lastStartNs_ < cycle.delayNs / 2;
+    self->lastStartNs_ = cycle.startNs;
+    for (OutSlot& out : self->outs_) {
+        if (lastLost) out.endAgain.add(out.endedInCycle);
+        out.endedInCycle = {};
+    }
     for (OutSlot& out : self->outs_) {
         jack_port_t* port = out.port.load(std::memory_order_acquire);
         if (port == nullptr) continue;
@@ -654,6 +666,21 @@ const JackClient::Stamped* JackClient::Sender::next(const Reach& reach,
 void JackClient::writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
     if (cycles_.load(std::memory_order_relaxed) < out.playsFrom.load(std::memory_order_acquire))
         return;
+    const auto write = [&](jack_nframes_t frame, std::span<const uint8_t> bytes) {
+        if (jack_midi_event_write(buffer, frame, bytes.data(), bytes.size()) != 0) {
+            reports_.dropped.fetch_add(1, std::memory_order_relaxed);
+            return false;
+        }
+        if (out.sounding.ends(bytes)) out.endedInCycle.owe(bytes);
+        out.sounding.played(bytes);
+        return true;
+    };
+    // What a lost cycle ended goes first, but what began again since.
+    out.endAgain.leaveOut(out.sounding);
+    out.endAgain.endAll([&](std::span<const uint8_t> bytes) {
+        if (write(0, bytes)) out.endedInCycle.owe(bytes);
+    });
+    out.endAgain = {};
     Reach reach{out.reach.load(std::memory_order_acquire)};
     bool fellBehind = false;
     jack_nframes_t last = 0;
@@ -686,11 +713,7 @@ void JackClient::writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
         if (plays) {
             // JACK takes a port's events in time order only.
             last = std::max(last, static_cast<jack_nframes_t>(std::max<int64_t>(frame, 0)));
-            if (jack_midi_event_write(buffer, last, bytes.data(), bytes.size()) == 0) {
-                out.sounding.played(bytes);
-            } else {
-                reports_.dropped.fetch_add(1, std::memory_order_relaxed);
-            }
+            write(last, bytes);
         }
         Stamped done;
         earliest->ring.pop(done);

@@ -168,6 +168,10 @@ private:
         // What the port played: the process thread's while a sender is not free; the window
         // thread's before the first opens, and the requests' thread's once the client is closed.
         SoundingNotes sounding;
+        // What the port ended in the cycle under way, and what it ended in cycles that JACK did
+        // not deliver, to be ended again: the process thread's (see process()).
+        SoundingNotes endedInCycle;
+        SoundingNotes endAgain;
         // The client's cycle from which the port plays: what ends what a closed client left
         // going waits until the port's connection is in force (endLeftGoing()).
         std::atomic<uint64_t> playsFrom{0};
@@ -290,6 +294,10 @@ private:
     //   end the note, or the device's run, rather than leave it going.
     // One played after its frame goes at the cycle's start; it and one that missed its time are
     // counted late. A message that finds no room in JACK's buffer is dropped and counted.
+    // In async mode JACK begins a cycle without waiting for one that is late (catching up after
+    // its server stalled), and what that one wrote reaches no client: a cycle that began less
+    // than half a period after the last one plays the note-offs and Stops the last one played
+    // again, first, but for what began again since.
     static int process(jack_nframes_t frames, void* arg);
     JackCycle cycle(jack_nframes_t frames);
     void writeDue(OutSlot& out, void* buffer, const JackCycle& c);
@@ -298,6 +306,7 @@ private:
     JackReports& reports_;
     JackServerCalls& calls_;
     JackCycleReader cycleReader_;  // JACK's process thread's alone
+    int64_t lastStartNs_ = 0;      // of the last cycle: the process thread's
     // The window thread's alone.
     bool active_ = false;
     bool staying_ = false;

@@ -47,6 +47,18 @@ bool SoundingNotes::any() const {
            std::ranges::any_of(on_, [](const std::bitset<128>& keys) { return keys.any(); });
 }
 
+void SoundingNotes::owe(std::span<const uint8_t> ending) {
+    if (const std::optional<Note> note = noteOf(ending); note && !note->on)
+        on_[note->channel][note->key] = true;
+    if (isStop(ending)) running_ = true;
+}
+
+void SoundingNotes::leaveOut(const SoundingNotes& now) {
+    for (std::size_t channel = 0; channel < on_.size(); ++channel)
+        on_[channel] &= ~now.on_[channel];
+    running_ = running_ && !now.running_;
+}
+
 void SoundingNotes::add(const SoundingNotes& other) {
     for (std::size_t channel = 0; channel < on_.size(); ++channel)
         on_[channel] |= other.on_[channel];

@@ -21,6 +21,11 @@ public:
     bool any() const;
     // Takes in what `other` left going too.
     void add(const SoundingNotes& other);
+    // Takes what `ending` ends (a note-off's note, a Stop's run) as going still: an ending the
+    // device may not have heard.
+    void owe(std::span<const uint8_t> ending);
+    // Leaves out what `now` has going: begun again since.
+    void leaveOut(const SoundingNotes& now);
     // Hands `send` each message that ends what is going, in the order a stop sends them: Stop
     // when the device runs, then a note-off for each note.
     template <typename Send>

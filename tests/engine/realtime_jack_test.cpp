@@ -125,6 +125,18 @@ bool serverStalledSince(const JackReceiver& receiver, int64_t sinceNs) {
     return false;
 }
 
+// The frames of the cycles JACK did not run the receiver in.
+uint64_t framesNotRun(const JackReceiver& receiver) {
+    const std::vector<JackReceiver::Cycle> cycles = receiver.cycles();
+    const uint64_t period = receiver.periodFrames();
+    uint64_t missed = 0;
+    for (std::size_t i = 1; i < cycles.size(); ++i) {
+        const uint64_t frames = cycles[i].frame - cycles[i - 1].frame;
+        if (frames > period) missed += frames - period;
+    }
+    return missed;
+}
+
 // How many clocks, and steps, a hole that still plays on holds at most (missAfterNs()): what one
 // frame may carry at kTempo.
 int clocksInAHole(const JackReceiver& receiver) {
@@ -455,7 +467,12 @@ TEST(RealtimeEngineJack, AServerThatHiccupsWhilePlayingPlaysOn) {
             arrivals, [](const JackReceiver::Arrival& a) { return isClock(a.bytes); });
         const auto stopAt = arrivals.begin() + (stop - heard.begin());
         const double ticks = static_cast<double>(stopAt->heardNs - first->heardNs) / kTickNs;
-        EXPECT_NEAR(clockCount(std::vector<MessageBytes>(heard.begin(), stop)), ticks, 2.0)
+        // In async mode JACK, catching up after a stall, may begin a cycle before the receiver
+        // ran the last one: that cycle's clocks reach it no more.
+        const double missedTicks =
+            static_cast<double>(framesNotRun(receiver)) * 1e9 / receiver.sampleRate() / kTickNs;
+        EXPECT_NEAR(clockCount(std::vector<MessageBytes>(heard.begin(), stop)), ticks,
+                    2.0 + std::ceil(missedTicks))
             << "clocks missing";
         EXPECT_EQ(midi.droppedMessages(), 0u);
         return;

@@ -72,5 +72,27 @@ TEST(SoundingNotes, KnowsTheDevicesRunAndEndsWhatIsLeftGoing) {
     EXPECT_EQ(endings(notes), std::vector<Bytes>{});
 }
 
+// Endings the device may not have heard are owed again, but for what began again since.
+TEST(SoundingNotes, OwesEndingsButWhatBeganAgain) {
+    SoundingNotes owed;
+    for (const Bytes& ending :
+         {Bytes{0x80, 60, 0}, Bytes{0x99, 36, 0}, Bytes{0x91, 40, 0}, Bytes{0xFC}}) {
+        owed.owe(ending);
+    }
+    owed.owe(Bytes{0x90, 62, 100});
+    owed.owe(Bytes{0xF8});
+    SoundingNotes now;
+    now.played(Bytes{0x91, 40, 100});
+    owed.leaveOut(now);
+    std::vector<Bytes> sent;
+    owed.endAll([&](std::span<const uint8_t> m) { sent.emplace_back(m.begin(), m.end()); });
+    EXPECT_EQ(sent, (std::vector<Bytes>{{0xFC}, {0x80, 60, 0}, {0x89, 36, 0}}));
+    now.played(Bytes{0xFB});
+    owed.leaveOut(now);
+    sent.clear();
+    owed.endAll([&](std::span<const uint8_t> m) { sent.emplace_back(m.begin(), m.end()); });
+    EXPECT_EQ(sent, (std::vector<Bytes>{{0x80, 60, 0}, {0x89, 36, 0}}));
+}
+
 }  // namespace
 }  // namespace kelmora
