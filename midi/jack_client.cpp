@@ -675,12 +675,18 @@ void JackClient::writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
         out.sounding.played(bytes);
         return true;
     };
-    // What a lost cycle ended goes first, but what began again since.
-    out.endAgain.leaveOut(out.sounding);
-    out.endAgain.endAll([&](std::span<const uint8_t> bytes) {
-        if (write(0, bytes)) out.endedInCycle.owe(bytes);
+    // What a lost cycle ended goes first, but what began again since; the port's notes are the
+    // window thread's while no sender is open (endLeftGoing()).
+    const bool inUse = std::ranges::any_of(out.senders, [](const Sender& s) {
+        return s.state.load(std::memory_order_acquire) != SenderState::free;
     });
-    out.endAgain = {};
+    if (inUse && out.endAgain.any()) {
+        out.endAgain.leaveOut(out.sounding);
+        out.endAgain.endAll([&](std::span<const uint8_t> bytes) {
+            if (write(0, bytes)) out.endedInCycle.owe(bytes);
+        });
+        out.endAgain = {};
+    }
     Reach reach{out.reach.load(std::memory_order_acquire)};
     bool fellBehind = false;
     jack_nframes_t last = 0;
