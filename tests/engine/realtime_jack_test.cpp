@@ -125,14 +125,17 @@ bool serverStalledSince(const JackReceiver& receiver, int64_t sinceNs) {
     return false;
 }
 
-// The frames of the cycles JACK did not run the receiver in.
-uint64_t framesNotRun(const JackReceiver& receiver) {
+// The frames of the cycles whose output JACK may not have delivered to the receiver: those it did
+// not run the receiver in, and those it began the next cycle right after (in async mode JACK,
+// catching up after a stall, does not wait for a late cycle).
+uint64_t framesJackMayHaveLost(const JackReceiver& receiver) {
     const std::vector<JackReceiver::Cycle> cycles = receiver.cycles();
     const uint64_t period = receiver.periodFrames();
     uint64_t missed = 0;
     for (std::size_t i = 1; i < cycles.size(); ++i) {
         const uint64_t frames = cycles[i].frame - cycles[i - 1].frame;
         if (frames > period) missed += frames - period;
+        if (cycles[i].wakeUpNs - cycles[i - 1].wakeUpNs < receiver.periodNs() / 2) missed += period;
     }
     return missed;
 }
@@ -431,7 +434,7 @@ TEST(RealtimeEngineJack, AServerThatStallsWhilePlayingSendsNoHeapAndEndsOrBrings
 
 // The JACK server stops for 60 ms three times, 2 s apart, while playing (a busy machine's
 // hiccups, shorter than a 16th): the receiver hears no Stop, Song Position Pointer or Continue,
-// and the clock goes on, every tick's. A machine so busy that the server stalled for longer than
+// and the clock goes on, every tick's but those of cycles JACK may not have delivered. A machine so busy that the server stalled for longer than
 // a hole that plays on is excused, once, then skipped.
 TEST(RealtimeEngineJack, AServerThatHiccupsWhilePlayingPlaysOn) {
     const auto isTransport = [](const MessageBytes& m) {
@@ -467,10 +470,8 @@ TEST(RealtimeEngineJack, AServerThatHiccupsWhilePlayingPlaysOn) {
             arrivals, [](const JackReceiver::Arrival& a) { return isClock(a.bytes); });
         const auto stopAt = arrivals.begin() + (stop - heard.begin());
         const double ticks = static_cast<double>(stopAt->heardNs - first->heardNs) / kTickNs;
-        // In async mode JACK, catching up after a stall, may begin a cycle before the receiver
-        // ran the last one: that cycle's clocks reach it no more.
-        const double missedTicks =
-            static_cast<double>(framesNotRun(receiver)) * 1e9 / receiver.sampleRate() / kTickNs;
+        const double missedTicks = static_cast<double>(framesJackMayHaveLost(receiver)) * 1e9 /
+                                   receiver.sampleRate() / kTickNs;
         EXPECT_NEAR(clockCount(std::vector<MessageBytes>(heard.begin(), stop)), ticks,
                     2.0 + std::ceil(missedTicks))
             << "clocks missing";
