@@ -11,6 +11,7 @@
 
 #include "input_queue.h"
 #include "jack_lines.h"
+#include "monotonic_clock.h"
 
 namespace kelmora {
 
@@ -122,7 +123,7 @@ std::shared_ptr<JackClient> JackClient::open(std::shared_ptr<JackReports> report
     return made;
 }
 
-void JackClient::retire(std::shared_ptr<JackClient> client) {
+void JackClient::retire(std::shared_ptr<JackClient> client, std::shared_ptr<LeftSounding> left) {
     JackClient& c = *client;
     // Its cycles from now on write nothing: the system has moved on.
     c.retired_.store(true, std::memory_order_release);
@@ -130,12 +131,13 @@ void JackClient::retire(std::shared_ptr<JackClient> client) {
     c.lost_.store(true, std::memory_order_release);
     // Which also takes it out of the graph, before anything its process thread uses goes with
     // the last owner: here, once the request has returned.
-    c.calls_->post([client = std::move(client)] {
+    c.calls_->post([client = std::move(client), left = std::move(left)] {
         HeldJackLines held;
         jack_client_close(client->client_);
         // JACK has stopped the process thread, in a cycle or not.
         client->inCycle_.store(false, std::memory_order_seq_cst);
         printJackLines(held.take());
+        client->keepLeftGoing(*left);
     });
 }
 
@@ -208,13 +210,20 @@ void JackClient::stayActive(bool on) {
     }
 }
 
-std::pair<int, int> JackClient::openSender(const std::string& device, OutRole role) {
+std::pair<int, int> JackClient::openSender(const std::string& device, OutRole role,
+                                           LeftSounding& left) {
     const std::optional<std::size_t> slot =
         activate() ? ports_.openOut(role, device) : std::nullopt;
     if (slot) {
+        OutSlot& out = outs_[*slot];
+        const auto free = [](const Sender& s) {
+            return s.state.load(std::memory_order_acquire) == SenderState::free;
+        };
+        const bool first = std::ranges::all_of(out.senders, free);
         for (std::size_t s = 0; s < kSendersPerPort; ++s) {
-            Sender& sender = outs_[*slot].senders[s];
-            if (sender.state.load(std::memory_order_acquire) == SenderState::free) {
+            Sender& sender = out.senders[s];
+            if (free(sender)) {
+                if (first) endLeftGoing(out, sender, left, device);
                 sender.state.store(SenderState::open, std::memory_order_release);
                 return {static_cast<int>(*slot), static_cast<int>(s)};
             }
@@ -298,6 +307,35 @@ void JackClient::deactivateWhenIdle() {
     active_ = false;
     // JACK tells an inactive client nothing: the program's disconnections not told yet never are.
     ports_.news().leftGraph();
+}
+
+void JackClient::endLeftGoing(OutSlot& out, Sender& sender, LeftSounding& left,
+                               const std::string& device) {
+    const std::optional<SoundingNotes> going = left.take(device);
+    if (!going) return;
+    // No sender is open: JACK's process thread leaves the port's notes alone until this one
+    // opens. Taken as played here, so that a loss of this client before the endings play keeps
+    // them again.
+    out.sounding.add(*going);
+    // JACK takes the port's connection into the graph at a cycle's start, and a graph that a
+    // stalled client held up when it was made may start with it late: two of the client's cycles
+    // later it is in force.
+    out.playsFrom.store(cycles_.load(std::memory_order_acquire) + 2, std::memory_order_release);
+    going->endAll([&](std::span<const uint8_t> bytes) {
+        Stamped message{monotonicNs(), {}, static_cast<uint8_t>(bytes.size()), std::nullopt};
+        std::ranges::copy(bytes, message.bytes.begin());
+        if (!sender.ring.push(message)) reports_->dropped.fetch_add(1, std::memory_order_relaxed);
+    });
+}
+
+void JackClient::keepLeftGoing(LeftSounding& left) {
+    // JACK runs the process callback no more: the ports' notes are this thread's.
+    for (const OutSlot& out : outs_) {
+        // What a lost cycle ended may still go on at the device.
+        SoundingNotes going = out.sounding;
+        going.add(out.endAgain);
+        if (!out.playedTo.empty()) left.keep(out.playedTo, going);
+    }
 }
 
 void JackClient::failedToReach(const std::string& device) {
@@ -387,6 +425,7 @@ void JackClient::serve(std::size_t port, const std::string& device) {
         out.reach.fetch_and(~(Reach::kConnected | Reach::kFirst), std::memory_order_release);
     } else {
         out.reach.fetch_or(Reach::kFirst, std::memory_order_release);
+        out.playedTo = device;
     }
 }
 
@@ -536,6 +575,15 @@ int JackClient::process(jack_nframes_t frames, void* arg) {
     if (self->retired_.load(std::memory_order_acquire)) return self->silence(frames);
     self->inCycle_.store(true, std::memory_order_seq_cst);
     const JackCycle cycle = self->cycle(frames);
+    // JACK began this cycle right after the last one, catching up after its server stalled: in
+    // async mode it does not wait for a late cycle, and what the last one wrote may have reached
+    // no client.
+    const bool lastLost = cycle.startNs - self->lastStartNs_ < cycle.delayNs / 2;
+    self->lastStartNs_ = cycle.startNs;
+    for (OutSlot& out : self->outs_) {
+        if (lastLost) out.endAgain.add(out.endedInCycle);
+        out.endedInCycle = {};
+    }
     for (OutSlot& out : self->outs_) {
         jack_port_t* port = out.port.load(std::memory_order_acquire);
         if (port == nullptr) continue;
@@ -597,6 +645,29 @@ const JackClient::Stamped* JackClient::Sender::next(const Reach& reach,
 }
 
 void JackClient::writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
+    if (cycles_.load(std::memory_order_relaxed) < out.playsFrom.load(std::memory_order_acquire))
+        return;
+    const auto write = [&](jack_nframes_t frame, std::span<const uint8_t> bytes) {
+        if (jack_midi_event_write(buffer, frame, bytes.data(), bytes.size()) != 0) {
+            reports_->dropped.fetch_add(1, std::memory_order_relaxed);
+            return false;
+        }
+        if (out.sounding.ends(bytes)) out.endedInCycle.owe(bytes);
+        out.sounding.played(bytes);
+        return true;
+    };
+    // What a lost cycle ended goes first, but what began again since; the port's notes are the
+    // window thread's while no sender is open (endLeftGoing()).
+    const bool inUse = std::ranges::any_of(out.senders, [](const Sender& s) {
+        return s.state.load(std::memory_order_acquire) != SenderState::free;
+    });
+    if (inUse && out.endAgain.any()) {
+        out.endAgain.leaveOut(out.sounding);
+        out.endAgain.endAll([&](std::span<const uint8_t> bytes) {
+            if (write(0, bytes)) out.endedInCycle.owe(bytes);
+        });
+        out.endAgain = {};
+    }
     Reach reach{out.reach.load(std::memory_order_acquire)};
     bool fellBehind = false;
     jack_nframes_t last = 0;
@@ -614,7 +685,8 @@ void JackClient::writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
         if (earliest == nullptr) break;
         const int64_t frame = frameOf(head->ns, c);
         if (frame >= c.frames) break;
-        const bool missed = head->rejoins.has_value() && missedItsTime(head->ns, c);
+        const bool missed =
+            head->rejoins.has_value() && missedItsTime(head->ns, head->sixteenthNs, c);
         if (missed && !fellBehind) {
             // Once a cycle, in the word the cycle goes on with: what the senders handed over
             // before is stale from here on.

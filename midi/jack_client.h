@@ -20,6 +20,7 @@
 #include "jack_placement.h"
 #include "jack_reports.h"
 #include "jack_server_calls.h"
+#include "left_sounding.h"
 #include "midi_system.h"
 #include "realtime_ring.h"
 #include "sounding_notes.h"
@@ -54,6 +55,9 @@ public:
         // latest, it is not played while the device that came back is all the port reaches.
         // None for one sent at once.
         std::optional<uint32_t> rejoins;
+        // For a timed message, a 16th at its sender's tempo: how far behind its place it may
+        // still play (missedItsTime()).
+        int64_t sixteenthNs = kShortestSixteenthNs;
     };
 
     // Takes over `client`, which JACK opened. The reports and the requests' queue are shared:
@@ -68,8 +72,9 @@ public:
     // Closes the client through its requests' thread, which keeps it until JACK has closed it:
     // JACK opens no new client while one of a lost server is still open, and may run the process
     // callback until then, which from now on plays, delivers and reports nothing. The ports still
-    // open on it go on dropping what they are given until they close.
-    static void retire(std::shared_ptr<JackClient> client);
+    // open on it go on dropping what they are given until they close. What its output ports left
+    // going is kept in `left` once JACK has closed it.
+    static void retire(std::shared_ptr<JackClient> client, std::shared_ptr<LeftSounding> left);
     // Window thread, about once a second: a client in the graph that JACK has not run for 3 s at
     // least while the server began cycles (ClientHealth), or whose server began no cycle over a
     // few checks and no longer answers, is lost.
@@ -94,8 +99,9 @@ public:
 
     // A sender on the port that carries `role` to `device` (outPortFor), connecting that port
     // first when it is idle (a connection someone else made is taken as it is); -1s when it
-    // carries its role to another device or does not connect.
-    std::pair<int, int> openSender(const std::string& device, OutRole role);
+    // carries its role to another device or does not connect. The port's first sender sends at
+    // once what ends what a closed client left going on the device (`left`).
+    std::pair<int, int> openSender(const std::string& device, OutRole role, LeftSounding& left);
     // How many times the slot's port went from not connected to connected to its device, or
     // fell behind (Reach).
     uint32_t rejoins(int slot) const;
@@ -148,18 +154,30 @@ private:
         std::atomic<SenderState> state{SenderState::free};
 
         // JACK's process thread: the first message that `reach` does not drop unplayed, or that
-        // ends a note the port left sounding.
+        // ends something the port left going (a note, or the device's run).
         const Stamped* next(const Reach& reach, const SoundingNotes& sounding);
     };
 
     struct OutSlot {
         std::atomic<jack_port_t*> port{nullptr};
+        // The device the port served last, whom what it left going is kept for once the client
+        // is closed: the window thread's until then.
+        std::string playedTo;
         std::array<Sender, kSendersPerPort> senders;
         // Written by the window thread where it connects and disconnects, by JACK's
         // notification thread, and by the process thread when the port fell behind.
         std::atomic<uint64_t> reach{0};
         static_assert(std::atomic<uint64_t>::is_always_lock_free);
-        SoundingNotes sounding;  // what the port played: the process thread's alone
+        // What the port played: the process thread's while a sender is not free; the window
+        // thread's before the first opens, and the requests' thread's once the client is closed.
+        SoundingNotes sounding;
+        // What the port ended in the cycle under way, and what it ended in cycles that JACK did
+        // not deliver, to be ended again: the process thread's (see process()).
+        SoundingNotes endedInCycle;
+        SoundingNotes endAgain;
+        // The client's cycle from which the port plays: what ends what a closed client left
+        // going waits until the port's connection is in force (endLeftGoing()).
+        std::atomic<uint64_t> playsFrom{0};
     };
 
     struct InSlot {
@@ -198,6 +216,11 @@ private:
     // (ClientPorts::mayLeave).
     bool activate();
     void deactivateWhenIdle();
+    // The port's first sender, before it opens: takes over what a closed client left going on
+    // `device` and sends what ends it.
+    void endLeftGoing(OutSlot& out, Sender& sender, LeftSounding& left, const std::string& device);
+    // Once JACK has closed the client: what each output port left going, for its device.
+    void keepLeftGoing(LeftSounding& left);
     // A device that is listed but cannot be connected yet (its client has not activated) is
     // tried again when the graph changes.
     void failedToReach(const std::string& device);
@@ -253,11 +276,12 @@ private:
     // its queue. What plays reaches every connection of the port, its device's and any a
     // patchbay made:
     // - A message sent at once (send()) always plays.
-    // - A timed message that missed its time (missedItsTime(): the server stalled, or its
-    //   sender did) does not play, and the port falls behind: a rejoin is counted, in the Reach
-    //   the cycle goes on with, so that the sender brings the device in step (Stop, then Song
-    //   Position Pointer and Continue) and, while the device is all the port reaches, what it
-    //   handed over before is dropped as after a rejoin.
+    // - A timed message that missed its time (missedItsTime(): the server stalled for longer
+    //   than a 16th at its sender's tempo and two periods, or its sender did) does not play,
+    //   and the port falls behind: a rejoin is counted, in the Reach the cycle goes on with, so
+    //   that the sender brings the device in step (Stop, then Song Position Pointer and
+    //   Continue) and, while the device is all the port reaches, what it handed over before is
+    //   dropped as after a rejoin.
     // - While the port has other connections than its device, every message plays: they lose
     //   nothing while the device's connection is off. A device that comes back beside them may
     //   hear a few messages handed over before its rejoin ahead of its Stop.
@@ -267,10 +291,14 @@ private:
     //   device that came back hears first; and one due while the port is not marked connected to
     //   its device is dropped, as JACK may run a cycle on the graph that connects it again
     //   before the rejoin is counted, which would play what was handed over before it.
-    // - But the note-off of a note the port played is never dropped: late, it ends the note
-    //   rather than leave it sounding.
+    // - But the note-off of a note the port played, and a Stop, are never dropped: late, they
+    //   end the note, or the device's run, rather than leave it going.
     // One played after its frame goes at the cycle's start; it and one that missed its time are
     // counted late. A message that finds no room in JACK's buffer is dropped and counted.
+    // In async mode JACK begins a cycle without waiting for one that is late (catching up after
+    // its server stalled), and what that one wrote reaches no client: a cycle that began less
+    // than half a period after the last one plays the note-offs and Stops the last one played
+    // again, first, but for what began again since.
     static int process(jack_nframes_t frames, void* arg);
     // A retired client's cycle: its ports play nothing, not even the last cycle again.
     int silence(jack_nframes_t frames);
@@ -281,6 +309,7 @@ private:
     const std::shared_ptr<JackReports> reports_;
     const std::shared_ptr<JackServerCalls> calls_;
     JackCycleReader cycleReader_;  // JACK's process thread's alone
+    int64_t lastStartNs_ = 0;      // of the last cycle: the process thread's
     // The window thread's alone.
     bool active_ = false;
     bool staying_ = false;

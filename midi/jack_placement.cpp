@@ -1,5 +1,6 @@
 #include "jack_placement.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -32,9 +33,36 @@ int64_t frameOf(int64_t ns, const JackCycle& c) {
     return std::llround(offset);
 }
 
-bool missedItsTime(int64_t ns, const JackCycle& c) {
+int64_t missAfterNs(int64_t sixteenthNs, int64_t periodNs) {
+    return std::max(sixteenthNs, 2 * periodNs);
+}
+
+bool missedItsTime(int64_t ns, int64_t sixteenthNs, const JackCycle& c) {
     // Unknown: everything goes at once.
-    return c.lengthNs != 0 && c.startNs - (ns + c.delayNs) > kMissedNs;
+    return c.lengthNs != 0 && c.startNs - (ns + c.delayNs) > missAfterNs(sixteenthNs, c.delayNs);
+}
+
+void ClockSixteenth::handed(std::span<const uint8_t> message, int64_t idealNs) {
+    if (message.size() == 3 && message[0] == 0xF2) lastClockNs_.reset();
+    if (message.size() != 1) return;
+    switch (message[0]) {
+        case 0xF8:
+            if (lastClockNs_) {
+                const int64_t sixteenth = 6 * (idealNs - *lastClockNs_);
+                // The tempo's exact spacing is rounded to the nanosecond.
+                if (sixteenth >= kShortestSixteenthNs - 6 && sixteenth <= kLongestSixteenthNs + 6)
+                    sixteenthNs_ = sixteenth;
+            }
+            lastClockNs_ = idealNs;
+            break;
+        case 0xFA:
+        case 0xFB:
+        case 0xFC:
+            lastClockNs_.reset();
+            break;
+        default:
+            break;
+    }
 }
 
 }  // namespace kelmora

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 
 // Where in a JACK cycle each message goes: at the frame where its ideal time falls, one period
 // later.
@@ -53,14 +54,33 @@ JackCycle placeCycle(int64_t frames, int64_t sampleRate,
 // when it belongs to a later cycle, below 0 when it belonged to an earlier one.
 int64_t frameOf(int64_t ns, const JackCycle& c);
 
-// How far behind its place a timed message may still play, at the start of the cycle: more than
-// the cycles a busy machine holds up lose (tens of milliseconds for a server without real-time
-// scheduling), which cost less that way than bringing the device in step, and no more than three
-// clocks and one step's notes at the fastest tempo (a clock every 10.4 ms at 240 BPM), so that a
-// server that stalled for longer plays no heap of what was due meanwhile.
-inline constexpr int64_t kMissedNs = 30'000'000;
+// A 16th (six clocks) at the fastest tempo the engine plays (240 BPM) and at the slowest (40).
+inline constexpr int64_t kShortestSixteenthNs = 62'500'000;
+inline constexpr int64_t kLongestSixteenthNs = 375'000'000;
 
-// Whether a message due at `ns` is further behind its place in cycle `c` than kMissedNs.
-bool missedItsTime(int64_t ns, const JackCycle& c);
+// How far behind its place a timed message may still play, at the start of the cycle: a 16th at
+// the song's tempo (`sixteenthNs`), or two periods when that is longer. A hole up to that (a
+// cycle lost or held up by a busy machine, at any period) costs the device a few clocks late,
+// less than a restart would; a server that stalled for longer plays no heap of what was due
+// meanwhile, and the device is brought in step.
+int64_t missAfterNs(int64_t sixteenthNs, int64_t periodNs);
+
+// Whether a message due at `ns` is further behind its place in cycle `c` than missAfterNs().
+bool missedItsTime(int64_t ns, int64_t sixteenthNs, const JackCycle& c);
+
+// The 16th at the tempo of the timing clock (0xF8, six to a 16th) a sender hands over, from the
+// spacing of the clocks' ideal times, which is the tempo's while a run goes on. A spacing at no
+// tempo the engine plays (a run's end, a grid moved on after the clock thread stalled) tells
+// nothing, and Start, Continue, Stop and Song Position Pointer begin a run of clocks anew. Until
+// two clocks came in a row, the shortest 16th. The sending thread's; no allocation.
+class ClockSixteenth {
+public:
+    void handed(std::span<const uint8_t> message, int64_t idealNs);
+    int64_t ns() const { return sixteenthNs_; }
+
+private:
+    std::optional<int64_t> lastClockNs_;
+    int64_t sixteenthNs_ = kShortestSixteenthNs;
+};
 
 }  // namespace kelmora

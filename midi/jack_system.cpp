@@ -32,6 +32,7 @@ public:
 
     void send(std::span<const uint8_t> bytes) override { push(bytes, monotonicNs(), std::nullopt); }
     void sendAt(std::span<const uint8_t> bytes, int64_t idealNs) override {
+        sixteenth_.handed(bytes, idealNs);
         push(bytes, idealNs, rejoinsSeen_);
     }
     int64_t leadNs() const override { return leadNs_; }
@@ -42,7 +43,8 @@ public:
 
 private:
     void push(std::span<const uint8_t> bytes, int64_t ns, std::optional<uint32_t> rejoins) {
-        JackClient::Stamped message{ns, {}, static_cast<uint8_t>(bytes.size()), rejoins};
+        JackClient::Stamped message{
+            ns, {}, static_cast<uint8_t>(bytes.size()), rejoins, sixteenth_.ns()};
         if (bytes.empty() || bytes.size() > message.bytes.size()) {
             client_->dropped().fetch_add(1, std::memory_order_relaxed);
             return;
@@ -55,7 +57,8 @@ private:
     int slot_;
     int sender_;
     int64_t leadNs_;
-    uint32_t rejoinsSeen_;  // the sending thread's
+    uint32_t rejoinsSeen_;      // the sending thread's
+    ClockSixteenth sixteenth_;  // the sending thread's
 };
 
 class JackInputConnection : public MidiInputConnection {
@@ -79,13 +82,13 @@ JackMidiSystem::JackMidiSystem(int64_t leadNs) : leadNs_(leadNs) {
 }
 JackMidiSystem::~JackMidiSystem() {
     // The requests' thread is waited for briefly, then left to JACK.
-    if (client_ != nullptr) JackClient::retire(std::move(client_));
+    if (client_ != nullptr) JackClient::retire(std::move(client_), left_);
     calls_->finish();
 }
 
 std::shared_ptr<JackClient> JackMidiSystem::client() const {
     if (client_ != nullptr && !client_->lost()) return client_;
-    if (client_ != nullptr) JackClient::retire(std::move(client_));
+    if (client_ != nullptr) JackClient::retire(std::move(client_), left_);
     client_ = nullptr;
     // A server that has not answered the last request yet is not asked for another client: the
     // requests would pile up behind it.
@@ -204,7 +207,7 @@ std::unique_ptr<MidiInputConnection> JackMidiSystem::openInput(const std::string
 std::unique_ptr<MidiOutPort> JackMidiSystem::openOutPort(const std::string& device, OutRole role) {
     std::shared_ptr<JackClient> c = client();
     if (device.empty() || c == nullptr) return nullptr;
-    const auto [slot, sender] = c->openSender(device, role);
+    const auto [slot, sender] = c->openSender(device, role, *left_);
     if (slot < 0) return nullptr;
     return std::make_unique<JackOutPort>(std::move(c), slot, sender, leadNs_);
 }

@@ -10,6 +10,7 @@
 
 #include "jack_reports.h"
 #include "jack_server_calls.h"
+#include "left_sounding.h"
 #include "midi_system.h"
 
 namespace kelmora {
@@ -29,15 +30,19 @@ class JackClient;
 // with the driver's wake-up for the cycle, else from the wake-up itself (jack_placement.h), so
 // that where the callback runs in the graph, and how late, moves nothing. Ports take messages up
 // to leadNs() before their time; one that comes too late for its frame goes at the start of the
-// next cycle and is counted. One that missed its time by more than kMissedNs (a server that
-// stalled) is counted and not played, but for the note-off of a note the port played; the port
+// next cycle and is counted. One that missed its time by more than a 16th at the tempo of the
+// clock its port was handed, or two periods when longer (missedItsTime(): a server that stalled)
+// is counted and not played, but for a Stop and the note-off of a note the port played; the port
 // then answers takeRejoined() with true, as after a rejoin, so that its sender brings the device
 // in step.
 //
 // Input. Arriving messages go to the queue's receive() on JACK's process thread.
 //
 // The server going away: the listener is told, what is sent from then on is dropped, and the
-// next opening of a port or reading of a list connects to a server anew. So too when the server
+// next opening of a port or reading of a list connects to a server anew. Once JACK has closed the
+// lost client, what each of its output ports left going (notes sounding, a device run that no
+// Stop ended) is kept for the device, and the next port opened on that device, on a later
+// client, ends it at once: Stop, then the note-offs. So too when the server
 // does not answer a request in time, refuses the client's activation, or, while it runs its
 // cycles, does not run the client in its graph (checked at each awaitDevices(), which the
 // connection watch calls every second): the window thread's waits for JACK, the system's
@@ -123,6 +128,8 @@ private:
     // Shared with the clients, whose JACK threads and requests may outlive the system.
     std::shared_ptr<JackReports> reports_ = std::make_shared<JackReports>();
     std::shared_ptr<JackServerCalls> calls_ = std::make_shared<JackServerCalls>();
+    // Shared with the closings of lost clients, which may end after the system.
+    const std::shared_ptr<LeftSounding> left_ = std::make_shared<LeftSounding>();
 };
 
 }  // namespace kelmora

@@ -54,6 +54,9 @@ public:
     std::vector<Cycle> cycles() const;
     std::vector<MessageBytes> messages() const;
     jack_nframes_t sampleRate() const { return jack_get_sample_rate(client_); }
+    // The server's period, in frames and on the monotonic clock.
+    jack_nframes_t periodFrames() const { return jack_get_buffer_size(client_); }
+    int64_t periodNs() const { return int64_t{periodFrames()} * 1'000'000'000 / sampleRate(); }
     // The JACK thread that runs the receiver.
     pthread_t thread() const { return jack_client_thread_id(client_); }
 

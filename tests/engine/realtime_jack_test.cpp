@@ -52,6 +52,7 @@ std::vector<uint64_t> clockFrames(const JackReceiver& receiver) {
 // The two bars: the 31st step message announces the first step of the third bar.
 constexpr int kTempo = 120;
 constexpr double kTickNs = 2.5e9 / kTempo;
+constexpr int64_t kSixteenthNs = 15'000'000'000 / kTempo;
 constexpr int kStepsPlayed = 31;
 
 // How far, in frames, each message lands from its tick's time less the constant delay (the
@@ -87,21 +88,6 @@ bool isNoteOn(const MessageBytes& m) {
     return m.size() == 3 && (m[0] & 0xF0) == 0x90 && m[2] != 0;
 }
 
-// The notes, by channel and key, that `heard` starts and does not end.
-std::set<std::pair<int, int>> leftSounding(const std::vector<MessageBytes>& heard) {
-    std::set<std::pair<int, int>> sounding;
-    for (const MessageBytes& m : heard) {
-        if (m.size() != 3 || (m[0] & 0xE0) != 0x80) continue;
-        const std::pair<int, int> note{m[0] & 0x0F, m[1]};
-        if (isNoteOn(m)) {
-            sounding.insert(note);
-        } else {
-            sounding.erase(note);
-        }
-    }
-    return sounding;
-}
-
 // The most messages of a kind that one frame carries.
 int mostAtOneFrame(const std::vector<JackReceiver::Arrival>& arrivals,
                    bool (*ofTheKind)(const MessageBytes&)) {
@@ -126,16 +112,42 @@ private:
 };
 
 // Whether JACK's driver, since `sinceNs`, woke up for a cycle so late that a message placed in it
-// would have missed its time (missedItsTime()): the program then leaves out what was due.
+// would have missed its time at kTempo (missedItsTime()): the program then leaves out what was due.
 bool serverStalledSince(const JackReceiver& receiver, int64_t sinceNs) {
     const std::vector<JackReceiver::Cycle> cycles = receiver.cycles();
+    const int64_t missAfter = missAfterNs(kSixteenthNs, receiver.periodNs());
     for (std::size_t i = 1; i < cycles.size(); ++i) {
         const int64_t periodNs = static_cast<int64_t>(cycles[i].frame - cycles[i - 1].frame) *
                                  1'000'000'000 / receiver.sampleRate();
         const int64_t lateNs = cycles[i].wakeUpNs - cycles[i - 1].wakeUpNs - periodNs;
-        if (cycles[i].wakeUpNs > sinceNs && lateNs > kMissedNs) return true;
+        if (cycles[i].wakeUpNs > sinceNs && lateNs > missAfter) return true;
     }
     return false;
+}
+
+// The frames of the cycles whose output JACK may not have delivered to the receiver: those it did
+// not run the receiver in, and those it began the next cycle right after (in async mode JACK,
+// catching up after a stall, does not wait for a late cycle).
+uint64_t framesJackMayHaveLost(const JackReceiver& receiver) {
+    const std::vector<JackReceiver::Cycle> cycles = receiver.cycles();
+    const uint64_t period = receiver.periodFrames();
+    uint64_t missed = 0;
+    for (std::size_t i = 1; i < cycles.size(); ++i) {
+        const uint64_t frames = cycles[i].frame - cycles[i - 1].frame;
+        if (frames > period) missed += frames - period;
+        if (cycles[i].wakeUpNs - cycles[i - 1].wakeUpNs < receiver.periodNs() / 2) missed += period;
+    }
+    return missed;
+}
+
+// How many clocks, and steps, a hole that still plays on holds at most (missAfterNs()): what one
+// frame may carry at kTempo.
+int clocksInAHole(const JackReceiver& receiver) {
+    return static_cast<int>(
+        std::lround(static_cast<double>(missAfterNs(kSixteenthNs, receiver.periodNs())) / kTickNs));
+}
+int stepsInAHole(const JackReceiver& receiver) {
+    return (clocksInAHole(receiver) + 5) / 6;
 }
 
 // What each run plays in: a server of its own, so that neither meets what the other left of
@@ -293,60 +305,180 @@ TEST(RealtimeEngineJack, AReceiverThatComesBackWhilePlayingJoinsInStep) {
               static_cast<std::size_t>(clockCount(steady.messages())) + 2);
 }
 
-// The JACK server stops for 2.6 s while playing (a machine that holds it up) and goes on: what
-// was due meanwhile reaches the receiver in no heap, no frame carrying more than a few clocks or
-// more note-ons than one did before the stall (a step's), and the receiver is brought in step as a
-// device that comes back: Stop, then Song Position Pointer and Continue at the 16th the run has
-// reached, as the time since the run's first clock counts it. No note it played is left sounding.
-TEST(RealtimeEngineJack, AServerThatStallsWhilePlayingSendsNoHeapAndBringsTheDeviceInStep) {
-    const JackServer server;
-    const JackReceiver receiver;
-    JackMidiSystem midi;
-    RealtimeEngine engine(midi);
+// The busy pattern at kTempo, to the receiver.
+void playBusyPattern(RealtimeEngine& engine) {
     ASSERT_EQ(engine.OpenMidiPort32(JackReceiver::kPortName), 1);
     loadBusyPattern(engine);
     engine.SetKelmoraTempo32(kTempo);
     engine.StartKelmoraTimer32(20, 0);
-    ASSERT_TRUE(waitUntil([&] { return clockCount(receiver.messages()) >= 24; }));
-    const int stepNotes = mostAtOneFrame(receiver.arrivals(), isNoteOn);
-    ASSERT_GT(stepNotes, 0);
-    {
-        const Stopped stall(server.pid());
-        std::this_thread::sleep_for(std::chrono::milliseconds(2600));
-    }
-    // The first Song Position Pointer after a Stop.
-    const auto joinOf = [](const std::vector<MessageBytes>& heard) {
-        return std::find_if(std::ranges::find(heard, MessageBytes{0xFC}), heard.end(),
-                            [](const MessageBytes& m) { return m.size() == 3 && m[0] == 0xF2; });
-    };
-    const bool joined = waitUntil(
-        [&] {
-            const std::vector<MessageBytes> heard = receiver.messages();
-            return clockCount(std::vector<MessageBytes>(joinOf(heard), heard.end())) >= 24;
-        },
-        std::chrono::seconds(5));
-    const auto stops = [&] { return std::ranges::count(receiver.messages(), MessageBytes{0xFC}); };
-    const auto stopsBefore = stops();
-    engine.StopKelmoraTimer32();
-    // The run's Stop, with the note-offs of the stop.
-    ASSERT_TRUE(waitUntil([&] { return stops() > stopsBefore; }));
+}
 
-    const std::vector<JackReceiver::Arrival> arrivals = receiver.arrivals();
-    EXPECT_LE(mostAtOneFrame(arrivals, isClock), 3);
-    EXPECT_LE(mostAtOneFrame(arrivals, isNoteOn), stepNotes);
-    std::vector<MessageBytes> heard;
-    for (const JackReceiver::Arrival& a : arrivals) heard.push_back(a.bytes);
-    EXPECT_EQ(leftSounding(heard), (std::set<std::pair<int, int>>{}));
-    ASSERT_TRUE(joined) << "no Song Position Pointer after a Stop";
-    const auto join = static_cast<std::size_t>(joinOf(heard) - heard.begin());
-    ASSERT_GE(heard.size(), join + 3);
-    EXPECT_EQ(heard[join + 1], MessageBytes{0xFB});
-    EXPECT_EQ(heard[join + 2], MessageBytes{0xF8});
-    const int position = heard[join][1] | heard[join][2] << 7;
-    const auto first = std::ranges::find_if(
-        arrivals, [](const JackReceiver::Arrival& a) { return isClock(a.bytes); });
-    const double ticks = static_cast<double>(arrivals[join + 2].heardNs - first->heardNs) / kTickNs;
-    EXPECT_NEAR(ticks, position * 6, 1.0) << "the 16th of the clock after Continue";
+// What the performer does while the server stalls.
+enum class DuringTheStall { nothing, stop, play };
+
+// The JACK server stops for 2.6 s while playing (a machine that holds it up) and goes on, the
+// performer doing nothing, pressing Stop or Play 0.8 s into it: what was due meanwhile reaches the
+// receiver in no heap, no frame carrying more clocks or note-ons than a hole that plays on holds
+// (a 16th's), and no note it played is left sounding. Playing on, the receiver is brought in step
+// as a device that comes back: Stop, then Song Position Pointer and Continue at the 16th the run
+// has reached, as the time since the run's first clock counts it (for a Play, since the run began).
+// Stopped, it hears the Stop after the server goes on and no clock after it, and the next Play
+// starts it as any: Start and the clock, no join.
+TEST(RealtimeEngineJack, AServerThatStallsWhilePlayingSendsNoHeapAndEndsOrBringsTheDeviceInStep) {
+    for (const DuringTheStall what :
+         {DuringTheStall::nothing, DuringTheStall::stop, DuringTheStall::play}) {
+        SCOPED_TRACE(static_cast<int>(what));
+        const JackServer server;
+        const JackReceiver receiver;
+        JackMidiSystem midi;
+        RealtimeEngine engine(midi);
+        ASSERT_NO_FATAL_FAILURE(playBusyPattern(engine));
+        ASSERT_TRUE(waitUntil([&] { return clockCount(receiver.messages()) >= 24; }));
+        const int stepNotes = mostAtOneFrame(receiver.arrivals(), isNoteOn);
+        ASSERT_GT(stepNotes, 0);
+        int64_t actedNs = 0;
+        {
+            const Stopped stall(server.pid());
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            actedNs = monotonicNs();
+            if (what == DuringTheStall::stop) engine.StopKelmoraTimer32();
+            if (what == DuringTheStall::play) engine.StartKelmoraTimer32(20, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1800));
+        }
+        const auto stops = [&] {
+            return std::ranges::count(receiver.messages(), MessageBytes{0xFC});
+        };
+        // The first Song Position Pointer after a Stop.
+        const auto joinOf = [](const std::vector<MessageBytes>& heard) {
+            return std::find_if(
+                std::ranges::find(heard, MessageBytes{0xFC}), heard.end(),
+                [](const MessageBytes& m) { return m.size() == 3 && m[0] == 0xF2; });
+        };
+        bool joined = false;
+        if (what == DuringTheStall::stop) {
+            ASSERT_TRUE(waitUntil([&] { return stops() > 0; }, std::chrono::seconds(3)))
+                << "no Stop after the server went on";
+            // Time for a clock that would follow it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        } else {
+            joined = waitUntil(
+                [&] {
+                    const std::vector<MessageBytes> heard = receiver.messages();
+                    return clockCount(std::vector<MessageBytes>(joinOf(heard), heard.end())) >= 24;
+                },
+                std::chrono::seconds(5));
+            const auto stopsBefore = stops();
+            engine.StopKelmoraTimer32();
+            // The run's Stop, with the note-offs of the stop.
+            ASSERT_TRUE(waitUntil([&] { return stops() > stopsBefore; }));
+        }
+
+        const std::vector<JackReceiver::Arrival> arrivals = receiver.arrivals();
+        EXPECT_LE(mostAtOneFrame(arrivals, isClock), clocksInAHole(receiver));
+        EXPECT_LE(mostAtOneFrame(arrivals, isNoteOn), stepNotes * stepsInAHole(receiver));
+        std::vector<MessageBytes> heard;
+        for (const JackReceiver::Arrival& a : arrivals) heard.push_back(a.bytes);
+        EXPECT_EQ(leftSounding(heard), (std::set<std::pair<int, int>>{}));
+        if (what == DuringTheStall::stop) {
+            const auto lastStop =
+                std::ranges::find(heard.rbegin(), heard.rend(), MessageBytes{0xFC});
+            EXPECT_GT(arrivals[static_cast<std::size_t>(heard.rend() - lastStop) - 1].heardNs,
+                      actedNs)
+                << "the Stop heard is not the one given during the stall";
+            EXPECT_EQ(std::count(lastStop.base(), heard.end(), MessageBytes{0xF8}), 0)
+                << "clocks after the Stop";
+            const std::size_t before = heard.size();
+            engine.StartKelmoraTimer32(20, 0);
+            ASSERT_TRUE(waitUntil(
+                [&] { return clockCount(receiver.messages()) >= clockCount(heard) + 12; }));
+            engine.StopKelmoraTimer32();
+            std::vector<MessageBytes> next = receiver.messages();
+            next.erase(next.begin(), next.begin() + static_cast<std::ptrdiff_t>(before));
+            std::erase(next, MessageBytes{0xFC});
+            ASSERT_GE(next.size(), 2u);
+            EXPECT_EQ(next[0], MessageBytes{0xFA});
+            EXPECT_EQ(next[1], MessageBytes{0xF8});
+            EXPECT_EQ(std::ranges::count_if(next,
+                                            [](const MessageBytes& m) {
+                                                return m == MessageBytes{0xFB} || m[0] == 0xF2;
+                                            }),
+                      0)
+                << "a join in a run that began with Start";
+            continue;
+        }
+        ASSERT_TRUE(joined) << "no Song Position Pointer after a Stop";
+        const auto join = static_cast<std::size_t>(joinOf(heard) - heard.begin());
+        ASSERT_GE(heard.size(), join + 3);
+        EXPECT_EQ(heard[join + 1], MessageBytes{0xFB});
+        EXPECT_EQ(heard[join + 2], MessageBytes{0xF8});
+        const int position = heard[join][1] | heard[join][2] << 7;
+        if (what == DuringTheStall::nothing) {
+            const auto first = std::ranges::find_if(
+                arrivals, [](const JackReceiver::Arrival& a) { return isClock(a.bytes); });
+            const double ticks =
+                static_cast<double>(arrivals[join + 2].heardNs - first->heardNs) / kTickNs;
+            EXPECT_NEAR(ticks, position * 6, 1.0) << "the 16th of the clock after Continue";
+        } else {
+            // The run's first clock, never heard, was due one lead after the clock thread took the
+            // Play, at its next tick (up to one after the call), and heard one period later.
+            const double ticks =
+                static_cast<double>(arrivals[join + 2].heardNs - actedNs - JackMidiSystem::kLeadNs -
+                                    receiver.periodNs()) /
+                kTickNs;
+            EXPECT_GE(ticks, position * 6 - 1.0) << "the 16th of the clock after Continue";
+            EXPECT_LE(ticks, position * 6 + 2.0) << "the 16th of the clock after Continue";
+        }
+    }
+}
+
+// The JACK server stops for 60 ms three times, 2 s apart, while playing (a busy machine's
+// hiccups, shorter than a 16th): the receiver hears no Stop, Song Position Pointer or Continue,
+// and the clock goes on, every tick's but those of cycles JACK may not have delivered. A machine so busy that the server stalled for longer than
+// a hole that plays on is excused, once, then skipped.
+TEST(RealtimeEngineJack, AServerThatHiccupsWhilePlayingPlaysOn) {
+    const auto isTransport = [](const MessageBytes& m) {
+        return m == MessageBytes{0xFC} || m == MessageBytes{0xFB} || m[0] == 0xF2;
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const JackServer server;
+        const JackReceiver receiver;
+        JackMidiSystem midi;
+        RealtimeEngine engine(midi);
+        const int64_t startedNs = monotonicNs();
+        ASSERT_NO_FATAL_FAILURE(playBusyPattern(engine));
+        ASSERT_TRUE(waitUntil([&] { return clockCount(receiver.messages()) >= 24; }));
+        for (int hiccup = 0; hiccup < 3; ++hiccup) {
+            {
+                const Stopped stall(server.pid());
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+        }
+        engine.StopKelmoraTimer32();
+        ASSERT_TRUE(waitUntil([&] { return hasStop(receiver.messages()); }));
+        if (serverStalledSince(receiver, startedNs)) continue;
+
+        const std::vector<JackReceiver::Arrival> arrivals = receiver.arrivals();
+        std::vector<MessageBytes> heard;
+        for (const JackReceiver::Arrival& a : arrivals) heard.push_back(a.bytes);
+        // The run's Stop, the stop's.
+        const auto stop =
+            std::ranges::find(heard.rbegin(), heard.rend(), MessageBytes{0xFC}).base() - 1;
+        EXPECT_EQ(std::count_if(heard.begin(), stop, isTransport), 0) << "the device was restarted";
+        const auto first = std::ranges::find_if(
+            arrivals, [](const JackReceiver::Arrival& a) { return isClock(a.bytes); });
+        const auto stopAt = arrivals.begin() + (stop - heard.begin());
+        const double ticks = static_cast<double>(stopAt->heardNs - first->heardNs) / kTickNs;
+        const double missedTicks = static_cast<double>(framesJackMayHaveLost(receiver)) * 1e9 /
+                                   receiver.sampleRate() / kTickNs;
+        EXPECT_NEAR(clockCount(std::vector<MessageBytes>(heard.begin(), stop)), ticks,
+                    2.0 + std::ceil(missedTicks))
+            << "clocks missing";
+        EXPECT_EQ(midi.droppedMessages(), 0u);
+        return;
+    }
+    GTEST_SKIP() << "the JACK server stalled for longer than a hole that plays on in both runs: "
+                    "this machine is too busy to tell a hiccup";
 }
 
 // A patchbay connects the program's output to a second synthesizer too, then takes the chosen

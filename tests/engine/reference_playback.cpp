@@ -48,4 +48,18 @@ int clockCount(const std::vector<MessageBytes>& sent) {
         sent, [](const MessageBytes& m) { return !m.empty() && m[0] == 0xF8; }));
 }
 
+std::set<std::pair<int, int>> leftSounding(const std::vector<MessageBytes>& heard) {
+    std::set<std::pair<int, int>> sounding;
+    for (const MessageBytes& m : heard) {
+        if (m.size() != 3 || (m[0] & 0xE0) != 0x80) continue;
+        const std::pair<int, int> note{m[0] & 0x0F, m[1]};
+        if ((m[0] & 0xF0) == 0x90 && m[2] != 0) {
+            sounding.insert(note);
+        } else {
+            sounding.erase(note);
+        }
+    }
+    return sounding;
+}
+
 }  // namespace kelmora::test

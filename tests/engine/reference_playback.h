@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/engine.h"
@@ -25,5 +27,8 @@ Playback referencePlayback(const std::string& seqDevice, const std::string& sync
 
 // The timing clocks (0xF8) among `sent`.
 int clockCount(const std::vector<MessageBytes>& sent);
+
+// The notes, by channel and key, that `heard` starts and does not end.
+std::set<std::pair<int, int>> leftSounding(const std::vector<MessageBytes>& heard);
 
 }  // namespace kelmora::test

@@ -84,18 +84,80 @@ TEST(JackPlacement, PlacesAMessageAtItsFrameOnePeriodLater) {
     EXPECT_EQ(frameOf(0, JackCycle{kFrames, 1'000'000'000, 0, 0}), 0);      // no rate: at once
 }
 
-// A message whose place has passed still plays, at the cycle's start, when all it missed is a cycle
-// that a busy graph held up; one from further back, as a server that stalled leaves them, does not.
-TEST(JackPlacement, AMessageMissesItsTimeOnlyWhenFurtherBehindThanAHeldUpCycle) {
-    const JackCycle cycle{kFrames, 1'000'000'000, kPeriodNs, kPeriodNs};
-    constexpr int64_t frameZero = 1'000'000'000 - kPeriodNs;
-    EXPECT_FALSE(missedItsTime(frameZero + 1'000'000, cycle));
-    EXPECT_FALSE(missedItsTime(frameZero - 25'000'000, cycle));
-    EXPECT_FALSE(missedItsTime(frameZero - kMissedNs, cycle));
-    EXPECT_TRUE(missedItsTime(frameZero - kMissedNs - 1, cycle));
-    EXPECT_TRUE(missedItsTime(frameZero - 2'600'000'000, cycle));
+// A message whose place has passed still plays, at the cycle's start, when the hole before the
+// cycle is up to a 16th at the tempo, or two periods when that is longer: so a cycle a busy
+// machine lost or held up never restarts the device, whatever the period. One from further back,
+// as a server that stalled leaves them, does not.
+TEST(JackPlacement, AMessageMissesItsTimeOnlyWhenFurtherBehindThanASixteenthAndTwoPeriods) {
+    struct Case {
+        const char* what;
+        int64_t frames;
+        int64_t rate;
+        int bpm;
+        int64_t lateNs;  // from its place to the cycle's start
+        bool missed;
+    };
+    const std::vector<Case> cases{
+        {"256 frames, 120 BPM: a 60 ms hiccup", 256, 48000, 120, 60'000'000, false},
+        {"256 frames, 120 BPM: a 16th", 256, 48000, 120, 125'000'000, false},
+        {"256 frames, 120 BPM: past a 16th", 256, 48000, 120, 125'000'001, true},
+        {"256 frames, 120 BPM: a 2.6 s stall", 256, 48000, 120, 2'600'000'000, true},
+        {"256 frames, 240 BPM: past a 16th", 256, 48000, 240, 62'500'001, true},
+        {"256 frames, 40 BPM: a 16th", 256, 48000, 40, 375'000'000, false},
+        {"2048 frames at 44.1 kHz, 240 BPM: one lost cycle", 2048, 44100, 240, 46'439'909, false},
+        {"2048 frames at 44.1 kHz, 240 BPM: two periods", 2048, 44100, 240, 92'879'818, false},
+        {"2048 frames at 44.1 kHz, 240 BPM: past two periods", 2048, 44100, 240, 92'879'819, true},
+        {"2048 frames at 44.1 kHz, 120 BPM: a 60 ms hiccup", 2048, 44100, 120, 60'000'000, false},
+        {"2048 frames at 44.1 kHz, 120 BPM: past a 16th", 2048, 44100, 120, 125'000'001, true},
+        {"4096 frames, 240 BPM: two periods", 4096, 48000, 240, 170'666'666, false},
+        {"4096 frames, 240 BPM: past two periods", 4096, 48000, 240, 170'666'667, true},
+    };
+    for (const Case& c : cases) {
+        const int64_t periodNs = c.frames * 1'000'000'000 / c.rate;
+        const JackCycle cycle{c.frames, 1'000'000'000, periodNs, periodNs};
+        const int64_t frameZero = cycle.startNs - periodNs;
+        const int64_t sixteenthNs = 15'000'000'000 / c.bpm;
+        EXPECT_EQ(missedItsTime(frameZero - c.lateNs, sixteenthNs, cycle), c.missed) << c.what;
+        EXPECT_FALSE(missedItsTime(frameZero + 1'000'000, sixteenthNs, cycle)) << c.what;
+    }
     // No rate: everything goes at once.
-    EXPECT_FALSE(missedItsTime(0, JackCycle{kFrames, 1'000'000'000, 0, 0}));
+    EXPECT_FALSE(missedItsTime(0, kShortestSixteenthNs, JackCycle{kFrames, 1'000'000'000, 0, 0}));
+}
+
+// The 16th a sender's port allows is the tempo's, as the spacing of the clocks it is handed
+// tells: the shortest until two clocks came in a row; a tempo change is followed at its next
+// clock; a run's end and a grid moved on tell nothing, and a new run's first clock is no spacing.
+TEST(JackPlacement, TakesTheSixteenthFromTheSpacingOfTheClock) {
+    const std::vector<uint8_t> clock{0xF8};
+    const std::vector<uint8_t> note{0x90, 60, 100};
+    ClockSixteenth sixteenth;
+    EXPECT_EQ(sixteenth.ns(), kShortestSixteenthNs);
+    sixteenth.handed(clock, 0);
+    sixteenth.handed(note, 20'833'333);
+    EXPECT_EQ(sixteenth.ns(), kShortestSixteenthNs);
+    // 120 BPM, as the engine rounds each tick's time.
+    sixteenth.handed(clock, 20'833'333);
+    EXPECT_EQ(sixteenth.ns(), 124'999'998);
+    sixteenth.handed(clock, 41'666'667);
+    EXPECT_EQ(sixteenth.ns(), 125'000'004);
+    // 40 BPM from here.
+    sixteenth.handed(clock, 104'166'667);
+    EXPECT_EQ(sixteenth.ns(), kLongestSixteenthNs);
+    // The clock thread stalled: the grid moved on by 300 ms.
+    sixteenth.handed(clock, 466'666'667);
+    EXPECT_EQ(sixteenth.ns(), kLongestSixteenthNs);
+    // Stopped, and a run at 240 BPM begins 11 ms later.
+    sixteenth.handed(std::vector<uint8_t>{0xFC}, 466'666'667);
+    sixteenth.handed(std::vector<uint8_t>{0xFA}, 477'666'667);
+    sixteenth.handed(clock, 477'666'667);
+    EXPECT_EQ(sixteenth.ns(), kLongestSixteenthNs);
+    sixteenth.handed(clock, 488'083'334);
+    EXPECT_EQ(sixteenth.ns(), 62'500'002);
+    // A join: Song Position Pointer and Continue 20 ms after a clock, then the clock.
+    sixteenth.handed(std::vector<uint8_t>{0xF2, 4, 0}, 508'083'334);
+    sixteenth.handed(std::vector<uint8_t>{0xFB}, 508'083'334);
+    sixteenth.handed(clock, 508'083'334);
+    EXPECT_EQ(sixteenth.ns(), 62'500'002);
 }
 
 // The driver wakes up every period on the monotonic clock while JACK's estimate of the cycles'

@@ -6,10 +6,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "busy_pattern.h"
 #include "call_log.h"
 #include "connection_news.h"
 #include "core/midi_ports.h"
@@ -160,6 +162,68 @@ TEST_F(PlayThroughJack, PlayConnectsAgainOnceTheServerIsBack) {
     panel.playButton();
     EXPECT_EQ(boxes().size(), 1u);
     EXPECT_TRUE(waitUntil([&] { return startsAndClocks(receiver->messages()); }));
+}
+
+// The input device, a client ahead of the program's in JACK's graph, holds it up past the loss
+// bound while playing, notes sounding: a loss, one box, playback stopped. Once the input goes on,
+// the connection watch's tries (once a second) reach the device through a new client, with no
+// Play: it hears Stop and the end of every note it was left with, within about a second, and no
+// clock after; the panel stays stopped, and no other box comes.
+TEST_F(PlayThroughJack, ALossEndsTheNotesAndTheRunItLeftOnceTheDeviceCanBeReached) {
+    using std::chrono::milliseconds;
+    using std::chrono::steady_clock;
+    const JackServer server;
+    const JackReceiver receiver;
+    JackSender feeding(true, "feeding");
+    startUp("feeding:out");
+    loadBusyPattern(engine);
+    panel.playButton();
+    ASSERT_TRUE(waitUntil([&] { return startsAndClocks(receiver.messages()); }));
+    // The connection watch: a loss at once, its check and tries once a second.
+    auto nextLook = steady_clock::now();
+    const auto watchUntil = [&](const std::function<bool()>& done, milliseconds bound) {
+        return waitUntil(
+            [&] {
+                if (news.lost.exchange(false)) midiConnectionLost(core);
+                if (steady_clock::now() >= nextLook) {
+                    nextLook += milliseconds(1000);
+                    const bool awaiting = s.midiUnopened != 0;
+                    midi.awaitDevices(awaiting);
+                    if (awaiting) openAppearedMidiDevices(core);
+                }
+                return done();
+            },
+            bound);
+    };
+
+    feeding.holdCycles(true);
+    ASSERT_TRUE(watchUntil([&] { return !boxes().empty(); }, milliseconds(20'000)));
+    const std::size_t atTheLoss = receiver.messages().size();
+    ASSERT_NE(leftSounding(receiver.messages()), (std::set<std::pair<int, int>>{}))
+        << "no note sounding at the loss";
+    watchUntil([] { return false; }, milliseconds(1500));
+    feeding.holdCycles(false);
+    const auto goesOn = steady_clock::now();
+    const auto afterTheLoss = [&] {
+        const std::vector<MessageBytes> heard = receiver.messages();
+        return std::vector<MessageBytes>(heard.begin() + static_cast<std::ptrdiff_t>(atTheLoss),
+                                         heard.end());
+    };
+    EXPECT_TRUE(watchUntil(
+        [&] { return hasStop(afterTheLoss()) && leftSounding(receiver.messages()).empty(); },
+        milliseconds(5000)));
+    const auto ended = steady_clock::now() - goesOn;
+    EXPECT_LT(ended, milliseconds(2500))
+        << std::chrono::duration_cast<milliseconds>(ended).count() << " ms";
+    watchUntil([] { return false; }, milliseconds(500));
+    const std::vector<MessageBytes> heard = afterTheLoss();
+    EXPECT_EQ(std::ranges::count_if(
+                  heard, [](const MessageBytes& m) { return m.size() == 1 && m[0] != 0xFC; }),
+              0)
+        << "a clock, Start or Continue after the loss";
+    EXPECT_EQ(leftSounding(receiver.messages()), (std::set<std::pair<int, int>>{}));
+    EXPECT_FALSE(s.bPlaying);
+    EXPECT_EQ(boxes().size(), 1u);
 }
 
 // The receiver's client closed and opened again under the same name: playback goes on while it
