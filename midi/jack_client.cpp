@@ -38,6 +38,14 @@ std::span<const uint8_t> bytesOf(const JackClient::Stamped& message) {
     return {message.bytes.data(), message.size};
 }
 
+// When the server began its latest cycle, on JACK's clock: off the process thread JACK's frame
+// time runs on from the server's last cycle whether the server begins another or not, so the time
+// since that cycle began tells when it began.
+jack_time_t latestCycleBegan(jack_client_t* client, jack_time_t now) {
+    return now - jack_time_t{jack_frames_since_cycle_start(client)} * 1'000'000 /
+                     jack_get_sample_rate(client);
+}
+
 bool connectedTo(const jack_port_t* port, const std::string& device) {
     const std::vector<std::string> connected = connectionsOf(port);
     return std::ranges::find(connected, device) != connected.end();
@@ -149,16 +157,15 @@ void JackClient::giveUp() {
 
 void JackClient::checkRunning() {
     if (lost()) return;
-    // JACK's frame time off the process thread runs on from the server's last cycle whether the
-    // server begins another or not: the time since that cycle began tells when it began.
     const jack_time_t now = jack_get_time();
-    const jack_time_t sinceCycle = jack_time_t{jack_frames_since_cycle_start(client_)} * 1'000'000 /
-                                   jack_get_sample_rate(client_);
-    const ClientHealth::Verdict verdict =
-        health_.check({.nowUs = now,
-                       .cycleBeganUs = now - sinceCycle,
-                       .clientCycles = cycles_.load(std::memory_order_acquire),
-                       .active = active_});
+    const ClientHealth::Verdict verdict = health_.check(
+        {.nowUs = now,
+         .cycleBeganUs = latestCycleBegan(client_, now),
+         .periodUs = jack_time_t{jack_get_buffer_size(client_)} * 1'000'000 /
+                     jack_get_sample_rate(client_),
+         .clientCycles = cycles_.load(std::memory_order_acquire),
+         .ranUs = ranUs_.load(std::memory_order_relaxed),
+         .active = active_});
     if (verdict == ClientHealth::Verdict::notRun) {
         giveUp();
     } else if (verdict == ClientHealth::Verdict::askServer) {
@@ -605,6 +612,7 @@ int JackClient::process(jack_nframes_t frames, void* arg) {
             }
         }
     }
+    self->ranUs_.store(latestCycleBegan(self->client_, jack_get_time()), std::memory_order_relaxed);
     self->cycles_.fetch_add(1, std::memory_order_acq_rel);
     self->inCycle_.store(false, std::memory_order_release);
     return 0;

@@ -318,6 +318,8 @@ private:
     std::atomic<bool> lost_{false};
     std::atomic<bool> retired_{false};
     std::atomic<uint64_t> cycles_{0};
+    // When the last of them began, on JACK's clock (µs); stored before the count.
+    std::atomic<uint64_t> ranUs_{0};
     // JACK's process thread is in a cycle of the client: closeInput() waits for it to end. Also
     // set off when a deactivation or closing returns: JACK then has stopped the thread, wherever
     // it was.

@@ -24,7 +24,8 @@ struct Span {
 // return) every `heldPeriod` (the period again in async mode; in sync mode the server waits ten
 // client timeouts for the graph), none while the server is stopped. The client runs every cycle
 // begun while it is not held, and none while it is. Checks come every `checkEvery`, from
-// `firstCheck` on, until `end`.
+// `firstCheck` on, until `end`. The client reads its cycle's start `ranSkewUs` off the checks'
+// reading of it (two computations of one time).
 struct Case {
     std::string name{};
     uint64_t period = 5;
@@ -35,6 +36,7 @@ struct Case {
     uint64_t checkEvery = 1000;
     uint64_t end = 20'000;
     bool active = true;
+    int64_t ranSkewUs = 0;
     // The check that finds the client not run; none.
     std::optional<uint64_t> lostAt{};
     // Whether some check asks the server whether it is there.
@@ -59,7 +61,8 @@ Outcome run(const Case& c) {
     Outcome outcome;
     uint64_t began = 0;  // the server's latest cycle
     uint64_t clientCycles = 0;
-    uint64_t next = 0;  // the server's next cycle
+    uint64_t ranUs = 0;  // when the client's last cycle began, as it read it
+    uint64_t next = 0;   // the server's next cycle
     for (uint64_t check = c.firstCheck; check <= c.end && !outcome.lostAt; check += c.checkEvery) {
         for (; next <= check; next += held(next) ? c.heldPeriod : c.period) {
             if (c.stopped.has(next)) {
@@ -67,11 +70,16 @@ Outcome run(const Case& c) {
                 if (next > check) break;
             }
             began = next;
-            if (!held(next)) ++clientCycles;
+            if (!held(next)) {
+                ++clientCycles;
+                ranUs = began * kMs + c.ranSkewUs;
+            }
         }
         const ClientHealth::Verdict verdict = health.check({.nowUs = check * kMs,
                                                             .cycleBeganUs = began * kMs,
+                                                            .periodUs = c.period * kMs,
                                                             .clientCycles = clientCycles,
+                                                            .ranUs = ranUs,
                                                             .active = c.active});
         if (verdict == ClientHealth::Verdict::notRun) outcome.lostAt = check;
         outcome.asked |= verdict == ClientHealth::Verdict::askServer;
@@ -89,7 +97,8 @@ TEST_P(ClientHealthChecks, FindTheClientNotRunOnlyWhileTheServerBeginsItsCycles)
 }
 
 // The client is held from 1 s on in most cases: the check at 2.5 s is the first that finds it
-// idle (the one at 1.5 s found cycles run since 0.5 s), and its span begins at 1.5 s.
+// idle (the one at 1.5 s found cycles run since 0.5 s), and its span begins at its last cycle,
+// just before 1 s.
 const Case kCases[] = {
     {.name = "fast_cycles_run"},
     {.name = "large_period_runs", .period = 46, .heldPeriod = 46},
@@ -110,12 +119,21 @@ const Case kCases[] = {
      .heldPeriod = 930,
      .held = {{1000, 30'000}},
      .lostAt = 4500},
-    // Every 5 s (a 500 ms client timeout): the cycle held began before the span, and the next
-    // two come at 6 s and 11 s. Meanwhile the server is asked whether it is there.
+    // Every 5 s (a 500 ms client timeout): the cycle held, begun at 1 s, counts at the first check
+    // that finds the client idle, the next begins at 6 s. Meanwhile the server is asked whether
+    // it is there.
     {.name = "held_sync_with_a_long_timeout",
      .heldPeriod = 5000,
      .held = {{1000, 30'000}},
-     .lostAt = 11'500,
+     .lostAt = 6500,
+     .asks = true},
+    // Whatever the checks' phase: here the one before the first idle check came after the cycle
+    // held began.
+    {.name = "held_sync_with_a_long_timeout_checked_just_after_the_held_cycle_began",
+     .heldPeriod = 5000,
+     .held = {{1000, 30'000}},
+     .firstCheck = 1001,
+     .lostAt = 6001,
      .asks = true},
     // Checks four times a second, as the tests make them: the span begins at 1 s.
     {.name = "held_checked_often",
@@ -132,11 +150,21 @@ const Case kCases[] = {
     {.name = "two_stalls_with_a_cycle_between", .held = {{1000, 3000}, {3010, 5500}}, .end = 6000},
     // The server stops: no cycle begins, neither is the client run. Only its answer tells.
     {.name = "server_stopped", .stopped = {1000, 30'000}, .asks = true},
-    // It stops after beginning one cycle in the span: one is not two.
-    {.name = "server_stopped_after_one_slow_cycle",
+    // It stops after beginning one cycle the client is not run in: one is not two.
+    {.name = "server_stopped_after_one_cycle_held",
      .heldPeriod = 5000,
      .held = {{1000, 30'000}},
-     .stopped = {6001, 30'000},
+     .stopped = {1001, 30'000},
+     .asks = true},
+    // The latest cycle the first idle checks find is the client's last, which it read a little
+    // earlier than they do: the same cycle, not one begun since. Only the one held at 4 s and
+    // the one at 9 s count.
+    {.name = "server_stopped_after_the_clients_last_cycle_then_slow",
+     .heldPeriod = 5000,
+     .held = {{4000, 30'000}},
+     .stopped = {1000, 4000},
+     .ranSkewUs = -100,
+     .lostAt = 9500,
      .asks = true},
     {.name = "out_of_the_graph", .held = {{1000, 30'000}}, .active = false},
 };
