@@ -708,11 +708,7 @@ void JackClient::writeDue(OutSlot& out, void* buffer, const JackCycle& c) {
         if (plays) {
             // JACK takes a port's events in time order only.
             last = std::max(last, static_cast<jack_nframes_t>(std::max<int64_t>(frame, 0)));
-            if (jack_midi_event_write(buffer, last, bytes.data(), bytes.size()) == 0) {
-                out.sounding.played(bytes);
-            } else {
-                reports_->dropped.fetch_add(1, std::memory_order_relaxed);
-            }
+            write(last, bytes);
         }
         Stamped done;
         earliest->ring.pop(done);

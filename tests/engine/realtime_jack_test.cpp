@@ -325,13 +325,6 @@ enum class DuringTheStall { nothing, stop, play };
 // Stopped, it hears the Stop after the server goes on and no clock after it, and the next Play
 // starts it as any: Start and the clock, no join.
 TEST(RealtimeEngineJack, AServerThatStallsWhilePlayingSendsNoHeapAndEndsOrBringsTheDeviceInStep) {
-    // Known open: in async mode, after a server stopped for 2.6 s goes on, the receiver runs on
-    // but in about half the runs never hears the note-offs or the Stop that the program plays
-    // then. Checked at the sync settings until that is understood.
-    if (!jackServerSetting().sync) {
-        GTEST_SKIP() << "not checked in async mode: after a long server stop the receiver misses "
-                        "the endings in about half the runs, a fault still open";
-    }
     for (const DuringTheStall what :
          {DuringTheStall::nothing, DuringTheStall::stop, DuringTheStall::play}) {
         SCOPED_TRACE(static_cast<int>(what));
